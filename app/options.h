@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace quirk {
+
+enum class Display { window, terminal, headless };
+
+// Everything the quirk command line says.
+struct Options {
+  MachineConfig machine;
+  std::optional<Display> display;  // none: window when a display is there, else terminal
+  std::optional<std::string> command;
+  bool exitWhenDone = false;
+  std::string screenDumpPath;
+  std::string screenshotPath;
+  std::string audioPath;
+  std::optional<bool> doubleWidth;
+  std::optional<std::string> terminalGraphics;  // kitty, sixel or symbols
+  bool help = false;
+  bool version = false;
+};
+
+// A bad option or option value; the message is one line naming it.
+class OptionError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+Options parseOptions(const std::vector<std::string>& args);
+std::string usageText();
+
+}  // namespace quirk

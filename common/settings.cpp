@@ -1,0 +1,44 @@
+#include "common/settings.h"
+
+#include "common/runtime.h"
+
+namespace quirk {
+
+bool openSettings(Runtime& rt, std::string_view name) {
+  try {
+    rt.openText(name, FileMode::read);
+    return true;
+  } catch (const FileOpenError&) {
+    return false;
+  }
+}
+
+void readSettings(Runtime& rt, Settings& settings) {
+  try {
+    rt.readField(settings.monitor);
+    rt.readField(settings.sound);
+    rt.readField(settings.highlightColor);
+    rt.readField(settings.driveSpec);
+    rt.readField(settings.extraFlag);
+    rt.readField(settings.mouse);
+    rt.readField(settings.metric);
+  } catch (const FieldError& error) {
+    rt.fatal(error.file() + ", line " + std::to_string(error.line()) + ": " + error.problem() +
+             ". Run SETUP to make a new one, or delete " + error.file() + ".");
+  }
+  rt.closeFile();
+}
+
+void writeSettings(Runtime& rt, std::string_view name, const Settings& settings) {
+  rt.openText(name, FileMode::write);
+  rt.writeValueLine(settings.monitor);
+  rt.writeValueLine(settings.sound);
+  rt.writeValueLine(settings.highlightColor);
+  rt.writeValueLine(std::string_view(settings.driveSpec));
+  rt.writeValueLine(settings.extraFlag);
+  rt.writeValueLine(settings.mouse);
+  rt.writeValueLine(settings.metric);
+  rt.closeFile();
+}
+
+}  // namespace quirk

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace quirk {
+
+class Runtime;
+
+// Stand-ins for the four activity programs: each shows its title and the settings it
+// received, and any key chains back to the menu with the block unchanged.
+void activityProgram(Runtime& rt, int number);
+
+}  // namespace quirk

@@ -1,0 +1,139 @@
+#include "dos/dos.h"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+#include <vector>
+
+#include "common/runtime.h"
+#include "machine/machine.h"
+
+namespace quirk {
+namespace {
+
+constexpr std::string_view kBatchFile = "go.bat";
+
+std::string trim(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])) != 0) ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])) != 0) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The utilities go.bat names: the mouse cursor and the Hercules display. The virtual
+// PC needs neither, so they do nothing.
+bool isUtility(const std::string& word) {
+  return word == "MCURSOR" || word == "HINIT" || word == "HON" || word == "HOFF";
+}
+
+}  // namespace
+
+void Dos::say(std::string_view text) {
+  Runtime rt(machine_, "COMMAND", std::nullopt);
+  rt.setColors(7, 0);
+  if (machine_.screen().cursorColumn() > 1) rt.putLine("");
+  rt.putLine(text);
+}
+
+void Dos::showPrompt() {
+  Runtime rt(machine_, "COMMAND", std::nullopt);
+  rt.setColors(7, 0);
+  if (machine_.screen().cursorColumn() > 1) rt.putLine("");
+  rt.putText("A>");
+}
+
+bool Dos::runCommand(std::string_view line) {
+  const std::string command = trim(line);
+  if (command.empty()) return true;
+  machine_.trace("run " + command);
+  const std::string word = upper(command.substr(0, command.find(' ')));
+
+  if (word == "EXIT") return false;
+  if (word == "CLS") {
+    Runtime rt(machine_, "COMMAND", std::nullopt);
+    rt.setColors(7, 0);
+    rt.clearScreen();
+    return true;
+  }
+  if (word == "GO" || word == "GO.BAT") {
+    if (!machine_.disk().exists(kBatchFile)) {
+      say("Bad command or file name");
+      return true;
+    }
+    return runBatch(kBatchFile);
+  }
+  if (word == "ECHO" || isUtility(word)) return true;
+  if ((word == "PICKER7" || word == "SETUP") && machine_.hasProgram(word)) {
+    machine_.typeEarlyKeys();
+    machine_.runProgram(word);
+    return true;
+  }
+  say("Bad command or file name");
+  return true;
+}
+
+bool Dos::runBatch(std::string_view name) {
+  const std::optional<std::string> text = machine_.disk().read(name);
+  if (!text) {
+    say("Bad command or file name");
+    return true;
+  }
+  std::istringstream lines(*text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!runCommand(line)) return false;
+  }
+  return true;
+}
+
+std::string Dos::readLine() {
+  Runtime rt(machine_, "COMMAND", std::nullopt);
+  rt.setColors(7, 0);
+  machine_.screen().setCursorVisible(true);
+  std::string line;
+  for (;;) {
+    const std::string key = rt.waitKey();
+    if (key[0] == '\r') break;
+    if (key[0] == '\b') {
+      if (!line.empty()) {
+        line.pop_back();
+        Screen& screen = machine_.screen();
+        const int column = screen.cursorColumn() - 1;
+        screen.locate(screen.cursorRow(), column);
+        rt.putText(" ");
+        screen.locate(screen.cursorRow(), column);
+      }
+      continue;
+    }
+    if (key[0] == '\0' || static_cast<unsigned char>(key[0]) < 32 || line.size() >= 120) continue;
+    line += key;
+    rt.putText(key);
+  }
+  machine_.screen().setCursorVisible(false);
+  rt.putLine("");
+  return line;
+}
+
+void Dos::boot(const std::optional<std::string>& command, bool exitWhenDone) {
+  bool running = true;
+  if (command) {
+    running = runCommand(*command);
+  } else {
+    running = runCommand(machine_.disk().exists(kBatchFile) ? "GO" : "PICKER7");
+  }
+  if (exitWhenDone) return;
+  while (running) {
+    showPrompt();
+    running = runCommand(readLine());
+  }
+}
+
+}  // namespace quirk

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace quirk {
+
+namespace bios {
+constexpr int kEquipment = 0x10;
+constexpr int kKeyboardFlags = 0x17;
+constexpr int kEgaInfo = 0x87;
+constexpr std::uint8_t kCapsLockBit = 0x40;
+}  // namespace bios
+
+enum class Adapter { ega, cga, hercules };
+
+// The 256 bytes of the BIOS data area at segment 0040h that the programs can reach.
+class BiosData {
+ public:
+  explicit BiosData(Adapter adapter = Adapter::ega);
+
+  std::uint8_t peek(int offset) const { return bytes_[offset & 0xFF]; }
+  void poke(int offset, int value);
+
+  bool capsLock() const { return (peek(bios::kKeyboardFlags) & bios::kCapsLockBit) != 0; }
+
+  // Called with the new state whenever the Caps Lock bit changes.
+  void onCapsChange(std::function<void(bool)> listener) { capsListener_ = std::move(listener); }
+
+ private:
+  std::array<std::uint8_t, 256> bytes_{};
+  std::function<void(bool)> capsListener_;
+};
+
+}  // namespace quirk

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quirk {
+
+// The machine's current directory. Names match regardless of case, as on DOS; a name
+// with a path separator or a drive is refused, so a program stays in its folder.
+class Disk {
+ public:
+  explicit Disk(std::filesystem::path root) : root_(std::move(root)) {}
+
+  const std::filesystem::path& root() const { return root_; }
+
+  static bool validName(std::string_view name);
+  // The existing file that the name stands for, in whatever case it is stored.
+  std::optional<std::filesystem::path> find(std::string_view name) const;
+  bool exists(std::string_view name) const { return find(name).has_value(); }
+  // The whole file, or nothing when it is missing or unreadable.
+  std::optional<std::string> read(std::string_view name) const;
+
+  // A file being written whole: the bytes go to a new file beside the old one, which is
+  // renamed over it on commit, so a failed write leaves the old contents. A link of that
+  // name is replaced, not followed. Dropping an uncommitted write removes the new file.
+  class Write {
+   public:
+    Write(const Write&) = delete;
+    Write& operator=(const Write&) = delete;
+    Write(Write&& other) noexcept;
+    Write& operator=(Write&& other) = delete;
+    ~Write();
+
+    void append(std::string_view bytes) { data_.append(bytes); }
+    // Writes, syncs and renames; throws std::runtime_error saying what failed.
+    void commit();
+
+   private:
+    friend class Disk;
+    Write(std::filesystem::path temp, std::filesystem::path target, int fd);
+
+    std::filesystem::path temp_;
+    std::filesystem::path target_;
+    int fd_ = -1;
+    std::string data_;
+  };
+
+  // Creates the new file at once, so an unwritable disk shows at the opening.
+  // Throws std::runtime_error.
+  Write beginWrite(std::string_view name) const;
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace quirk

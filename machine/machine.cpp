@@ -1,0 +1,245 @@
+#include "machine/machine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <ctime>
+#include <exception>
+
+#include "machine/errors.h"
+
+namespace quirk {
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+double hostSecondsOfDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+}
+
+// Headless machines start at noon unless told otherwise, so every run is the same.
+double startSeconds(const MachineConfig& config, bool realTime) {
+  if (config.clockSeconds) return *config.clockSeconds;
+  return realTime ? hostSecondsOfDay() : 12 * 3600.0;
+}
+
+// Breaks a report into rows of the 40-column screen at blanks.
+std::vector<std::string> wrapWords(std::string_view text) {
+  std::vector<std::string> rows;
+  std::string row;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t end = std::min(text.find(' ', i), text.size());
+    std::string word(text.substr(i, end - i));
+    i = end + 1;
+    while (word.size() > static_cast<std::size_t>(kColumns)) {
+      if (!row.empty()) rows.push_back(std::move(row));
+      rows.push_back(word.substr(0, kColumns));
+      row.clear();
+      word.erase(0, kColumns);
+    }
+    if (!row.empty() && row.size() + 1 + word.size() > static_cast<std::size_t>(kColumns)) {
+      rows.push_back(std::move(row));
+      row.clear();
+    }
+    if (!row.empty()) row += ' ';
+    row += word;
+  }
+  if (!row.empty()) rows.push_back(std::move(row));
+  return rows;
+}
+
+}  // namespace
+
+Machine::Machine(MachineConfig config, FrontEnd& frontEnd)
+    : config_(std::move(config)),
+      frontEnd_(frontEnd),
+      bios_(config_.adapter),
+      keyboard_(bios_),
+      disk_(config_.disk),
+      clock_(frontEnd.realTime(), startSeconds(config_, frontEnd.realTime())),
+      trace_(config_.tracePath) {
+  for (const auto& [offset, value] : config_.biosBytes) bios_.poke(offset, value);
+  bios_.onCapsChange([this](bool on) { trace(on ? "caps on" : "caps off"); });
+  scriptDone_ = !config_.keys.has_value();
+}
+
+// --- Keys ---------------------------------------------------------------------------
+
+void Machine::keyPressed(const KeyPress& key) { keyboard_.press(key); }
+
+void Machine::pressScripted(const ScriptedKey& key) {
+  keyboard_.press(key.key);
+  lastScriptedTick_ = clock_.now();
+}
+
+void Machine::typeEarlyKeys() {
+  if (scriptDone_) return;
+  const auto& keys = config_.keys->keys;
+  while (nextScripted_ < keys.size() && keys[nextScripted_].early) pressScripted(keys[nextScripted_++]);
+}
+
+void Machine::typeScriptedKey() {
+  if (scriptDone_) return;
+  const KeyScript& script = *config_.keys;
+  if (nextScripted_ >= script.keys.size()) {
+    if (clock_.now() < lastScriptedTick_ + script.trailingPauseTicks) return;
+    if (!frontEnd_.realTime()) requestPowerOff();
+    scriptDone_ = true;  // the real keyboard takes over
+    return;
+  }
+  const ScriptedKey& key = script.keys[nextScripted_];
+  if (clock_.now() < lastScriptedTick_ + key.pauseTicks) return;
+  ++nextScripted_;
+  pressScripted(key);
+  typeEarlyKeys();
+}
+
+void Machine::pumpInput() {
+  if (frontEnd_.realTime()) frontEnd_.waitForInput(TickClock::Host::now(), *this);
+  checkPowerOff();
+}
+
+void Machine::checkPowerOff() {
+  if (powerOffPending_) requestPowerOff();
+}
+
+std::string Machine::pollKey() {
+  pumpInput();
+  if (keyboard_.empty()) typeScriptedKey();
+  std::string key = keyboard_.take();
+  if (!key.empty()) {
+    emptyPollTick_.reset();
+    return key;
+  }
+  const auto tick = static_cast<long long>(std::floor(clock_.now()));
+  if (emptyPollTick_ == tick) {
+    sleepUntil(std::floor(clock_.now()) + 1, true);
+    emptyPollTick_.reset();
+  } else {
+    emptyPollTick_ = tick;
+  }
+  return key;
+}
+
+void Machine::idleForKey() {
+  double wake = std::floor(clock_.now()) + 1;
+  if (scriptDone_ && frontEnd_.realTime()) wake = clock_.now() + 3600 * kTicksPerSecond;
+  sleepUntil(wake, true);
+  emptyPollTick_.reset();
+}
+
+void Machine::sleepUntil(double tick, bool stopOnKey) {
+  present();
+  if (!frontEnd_.realTime()) {
+    clock_.advanceTo(tick);
+    return;
+  }
+  while (clock_.now() < tick) {
+    frontEnd_.waitForInput(clock_.hostTimeOf(tick), *this);
+    checkPowerOff();
+    if (stopOnKey && (!keyboard_.empty() || keyboard_.capsTrapPending())) return;
+  }
+}
+
+// --- Speaker, clock, random -----------------------------------------------------------
+
+void Machine::playTone(int frequencyHz, double ticks) {
+  trace("tone " + std::to_string(frequencyHz) + " " + formatNumber(ticks));
+  const double start = clock_.now();
+  const bool audible = frequencyHz != 32767 && frequencyHz > 0 && !config_.mute;
+  if (ticks > 0) toneLog_.segments.push_back({start, ticks, audible ? frequencyHz : 0});
+  if (audible && speaker_ != nullptr && frontEnd_.realTime()) speaker_->start(frequencyHz);
+  sleepUntil(start + std::max(ticks, 0.0), false);
+  if (audible && speaker_ != nullptr && frontEnd_.realTime()) speaker_->stop();
+}
+
+double Machine::timerSeconds() {
+  pumpInput();
+  if (timerReadTick_ == clock_.tickOfDay()) sleepUntil(clock_.nextTick(), false);
+  timerReadTick_ = clock_.tickOfDay();
+  return clock_.secondsSinceMidnight();
+}
+
+double Machine::randomUnit() {
+  // A 24-bit linear congruential generator, never seeded.
+  random_ = (random_ * 214013u + 2531011u) & 0xFFFFFFu;
+  return static_cast<double>(random_) / 16777216.0;
+}
+
+// --- Programs -------------------------------------------------------------------------
+
+void Machine::install(std::string name, Program program) {
+  const std::string key = lower(name);
+  programs_[key] = {std::move(name), std::move(program)};
+}
+
+const std::string* Machine::displayName(std::string_view name) const {
+  auto it = programs_.find(lower(name));
+  return it == programs_.end() ? nullptr : &it->second.first;
+}
+
+bool Machine::hasProgram(std::string_view name) const { return displayName(name) != nullptr; }
+
+void Machine::runProgram(std::string_view name, std::optional<ChainData> block) {
+  std::string current(name);
+  for (;;) {
+    auto it = programs_.find(lower(current));
+    if (it == programs_.end()) return;
+    const std::string& program = it->second.first;
+    trace("start " + program);
+    try {
+      it->second.second(*this, block);
+      trace("end " + program);
+      return;
+    } catch (ChainRequest& chain) {
+      trace("chain " + chain.target + (chain.block ? " " + chain.block->traceText : ""));
+      if (!hasProgram(chain.target)) {
+        showFatal(program, "Program not found: " + chain.target);
+        return;
+      }
+      current = chain.target;
+      block = std::move(chain.block);
+    } catch (const ProgramEnd&) {
+      trace("end " + program);
+      return;
+    } catch (const FatalError& error) {
+      showFatal(program, error.what());
+      return;
+    } catch (const std::exception& error) {
+      showFatal(program, std::string("Internal error: ") + error.what());
+      return;
+    }
+  }
+}
+
+void Machine::showFatal(std::string_view program, std::string_view message) {
+  trace("fatal " + std::string(program) + " " + std::string(message));
+  constexpr int kReportFg = 15;
+  constexpr int kReportBg = 0;
+  if (screen_.cursorColumn() > 1) screen_.newLine(kReportFg, kReportBg);
+  for (const std::string& row : wrapWords(message)) {
+    screen_.putText(row, kReportFg, kReportBg);
+    screen_.newLine(kReportFg, kReportBg);
+  }
+  present();
+}
+
+void Machine::requestPowerOff() { throw PowerOff{}; }
+
+void Machine::powerOff() {
+  if (poweredOff_) return;
+  poweredOff_ = true;
+  toneLog_.endTicks = clock_.now();
+  trace("poweroff");
+  frontEnd_.shutdown();
+}
+
+}  // namespace quirk

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "machine/bios.h"
+#include "machine/chain.h"
+#include "machine/clock.h"
+#include "machine/disk.h"
+#include "machine/frontend.h"
+#include "machine/keyboard.h"
+#include "machine/keyscript.h"
+#include "machine/screen.h"
+#include "machine/tonelog.h"
+#include "machine/trace.h"
+
+namespace quirk {
+
+struct MachineConfig {
+  std::filesystem::path disk = ".";
+  Adapter adapter = Adapter::ega;
+  std::vector<std::pair<int, int>> biosBytes;  // offset, value; after the adapter's
+  std::optional<double> clockSeconds;          // time of day at power-on
+  std::optional<KeyScript> keys;
+  bool mute = false;
+  std::string tracePath;
+};
+
+class Machine;
+
+// A program is a plain function run on the machine; a fresh run starts from nothing but
+// the block a chain brought.
+using Program = std::function<void(Machine&, const std::optional<ChainData>& block)>;
+
+// The virtual PC: screen, keyboard, BIOS bytes, clock, speaker, disk and the programs
+// it can run. One process is one machine.
+class Machine : private InputSink {
+ public:
+  Machine(MachineConfig config, FrontEnd& frontEnd);
+
+  // --- Hardware -------------------------------------------------------------------
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  BiosData& bios() { return bios_; }
+  Keyboard& keyboard() { return keyboard_; }
+  Disk& disk() { return disk_; }
+  const TickClock& clock() const { return clock_; }
+  const ToneLog& toneLog() const { return toneLog_; }
+  void setSpeaker(Speaker* speaker) { speaker_ = speaker; }
+  void trace(std::string_view text) { trace_.event(clock_.now(), text); }
+
+  // --- Services behind the programs' run-time calls ---------------------------------
+  // One keyboard poll: types the next scripted key when the buffer is empty and its
+  // time has come; "" when there is no key. A poll that finds nothing twice in one tick
+  // sleeps to the next tick, so a polling loop costs no CPU.
+  std::string pollKey();
+  // Empties the buffer without polling, so it never types a scripted key.
+  void drainKeys() { keyboard_.clear(); }
+  // Sleeps until a key may be there: the next scripted key's time, the next tick, or
+  // (real keyboard) a key or the Caps Lock trap.
+  void idleForKey();
+  // The tone for its ticks (32767 Hz is silence); returns when it is over.
+  void playTone(int frequencyHz, double ticks);
+  // Seconds since midnight; a read that finds the same tick as the read before it
+  // sleeps to the next tick.
+  double timerSeconds();
+  // 0 <= x < 1, the same sequence on every run.
+  double randomUnit();
+  // Shows the screen on the front end (it sends only what changed).
+  void present() { frontEnd_.present(screen_); }
+  // The program did something other than poll: the next poll or timer read starts a
+  // fresh look rather than continuing a polling loop.
+  void noteStep() {
+    emptyPollTick_.reset();
+    timerReadTick_.reset();
+  }
+
+  // --- Programs -----------------------------------------------------------------------
+  void install(std::string name, Program program);
+  bool hasProgram(std::string_view name) const;
+  // Runs the program and every program it chains to, until one ends or fails. A failure
+  // shows its report on the screen and in the trace; PowerOff passes through.
+  void runProgram(std::string_view name, std::optional<ChainData> block = std::nullopt);
+  // Shows a fatal error report at the cursor, as the run-time does.
+  void showFatal(std::string_view program, std::string_view message);
+
+  // Switches the machine off: traces it and tells the front end.
+  void powerOff();
+  // The machine is off when this throws PowerOff; front ends ask for it through input.
+  [[noreturn]] void requestPowerOff();
+
+  // Types any {early} keys that stand first in the script (type-ahead after a command).
+  void typeEarlyKeys();
+
+ private:
+  void keyPressed(const KeyPress& key) override;
+  void powerOffRequested() override { powerOffPending_ = true; }
+
+  void typeScriptedKey();
+  void pressScripted(const ScriptedKey& key);
+  // Waits until the tick; with stopOnKey also until a key is in the buffer.
+  void sleepUntil(double tick, bool stopOnKey);
+  void pumpInput();
+  void checkPowerOff();
+  const std::string* displayName(std::string_view name) const;
+
+  MachineConfig config_;
+  FrontEnd& frontEnd_;
+  Screen screen_;
+  BiosData bios_;
+  Keyboard keyboard_;
+  Disk disk_;
+  TickClock clock_;
+  Trace trace_;
+  ToneLog toneLog_;
+  Speaker* speaker_ = nullptr;
+
+  std::map<std::string, std::pair<std::string, Program>> programs_;  // by lower-case name
+
+  // Key script progress.
+  std::size_t nextScripted_ = 0;
+  double lastScriptedTick_ = 0;
+  bool scriptDone_ = false;
+
+  // Idle detection for polling loops.
+  std::optional<long long> emptyPollTick_;
+  std::optional<long long> timerReadTick_;
+
+  std::uint32_t random_ = 0x50000;
+  bool powerOffPending_ = false;
+  bool poweredOff_ = false;
+};
+
+}  // namespace quirk

@@ -1,0 +1,154 @@
+#include "machine/screen.h"
+
+#include <algorithm>
+
+namespace quirk {
+namespace {
+
+constexpr std::uint8_t kFont[256 * 8] = {
+#include "generated/font8x8.inc"
+};
+
+constexpr std::array<Rgb, 16> kPalette = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+
+// Mode 1, palette 1: light cyan, light magenta, white.
+constexpr std::array<int, 4> kCgaPalette1 = {0, 11, 13, 15};
+
+}  // namespace
+
+Rgb pcColor(int color) { return kPalette[wrapColor(color)]; }
+
+std::uint8_t wrapColor(int color) { return static_cast<std::uint8_t>(((color % 16) + 16) % 16); }
+
+const std::uint8_t* glyph8x8(std::uint8_t ch) { return &kFont[ch * 8]; }
+
+Screen::Screen() { clear(7, 0); }
+
+void Screen::setMode(int mode) {
+  if (mode == mode_) return;
+  mode_ = mode;
+  cgaBackground_ = 0;
+  clear(7, 0);
+}
+
+void Screen::setCgaBackground(int color) {
+  cgaBackground_ = wrapColor(color);
+  touch();
+}
+
+const Cell& Screen::cell(int row, int column) const { return cells_[(row - 1) * kColumns + (column - 1)]; }
+
+void Screen::setPixel(int x, int y, int color) {
+  if (!onScreen(x, y)) return;
+  const auto value = static_cast<std::uint8_t>(mode_ == kCgaMode ? (((color % 4) + 4) % 4) : wrapColor(color));
+  std::uint8_t& p = pixels_[y * kWidth + x];
+  if (p != value) {
+    p = value;
+    touch();
+  }
+}
+
+void Screen::locate(int row, int column) {
+  row_ = std::clamp(row, 1, kRows);
+  column_ = std::clamp(column, 1, kColumns);
+}
+
+void Screen::setCursorVisible(bool visible) {
+  if (visible != cursorVisible_) {
+    cursorVisible_ = visible;
+    touch();
+  }
+}
+
+void Screen::putText(std::string_view text, int fg, int bg) {
+  if (text.empty()) return;
+  if (column_ > 1 && column_ + static_cast<int>(text.size()) - 1 > kColumns) newLine(fg, bg);
+  for (char c : text) {
+    if (column_ > kColumns) newLine(fg, bg);
+    writeCell(row_, column_, static_cast<std::uint8_t>(c), fg, bg);
+    ++column_;
+  }
+}
+
+void Screen::newLine(int fg, int bg) {
+  column_ = 1;
+  if (row_ == kRows) {
+    scrollUp(fg, bg);
+  } else {
+    ++row_;
+  }
+}
+
+void Screen::clear(int fg, int bg) {
+  if (graphics()) {
+    pixels_.fill(0);
+  } else {
+    cells_.fill(Cell{' ', wrapColor(fg), wrapColor(bg)});
+  }
+  row_ = 1;
+  column_ = 1;
+  touch();
+}
+
+void Screen::writeCell(int row, int column, std::uint8_t ch, int fg, int bg) {
+  if (!graphics()) {
+    cells_[(row - 1) * kColumns + (column - 1)] = Cell{ch, wrapColor(fg), wrapColor(bg)};
+    touch();
+    return;
+  }
+  // Graphics text: mode 1 always draws in colour 3; the cell's background is colour 0.
+  const int ink = mode_ == kCgaMode ? 3 : fg;
+  const std::uint8_t* g = glyph8x8(ch);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool on = (g[y] & (0x80 >> x)) != 0;
+      setPixel((column - 1) * 8 + x, (row - 1) * 8 + y, on ? ink : 0);
+    }
+  }
+  touch();
+}
+
+void Screen::scrollUp(int fg, int bg) {
+  if (graphics()) {
+    std::copy(pixels_.begin() + 8 * kWidth, pixels_.end(), pixels_.begin());
+    std::fill(pixels_.end() - 8 * kWidth, pixels_.end(), 0);
+  } else {
+    std::copy(cells_.begin() + kColumns, cells_.end(), cells_.begin());
+    std::fill(cells_.end() - kColumns, cells_.end(), Cell{' ', wrapColor(fg), wrapColor(bg)});
+  }
+  touch();
+}
+
+void Screen::render(Frame& frame) const {
+  if (mode_ == kTextMode) {
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column) {
+        const Cell& c = cells_[row * kColumns + column];
+        const std::uint8_t* g = glyph8x8(c.ch);
+        const Rgb fg = kPalette[c.fg];
+        const Rgb bg = kPalette[c.bg];
+        for (int y = 0; y < 8; ++y) {
+          for (int x = 0; x < 8; ++x) {
+            frame[(row * 8 + y) * kWidth + column * 8 + x] = (g[y] & (0x80 >> x)) ? fg : bg;
+          }
+        }
+      }
+    }
+    return;
+  }
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    const std::uint8_t p = pixels_[i];
+    if (mode_ == kCgaMode) {
+      frame[i] = p == 0 ? kPalette[cgaBackground_] : kPalette[kCgaPalette1[p]];
+    } else {
+      frame[i] = kPalette[p];
+    }
+  }
+}
+
+}  // namespace quirk

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace quirk {
+
+constexpr int kRows = 25;
+constexpr int kColumns = 40;
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+
+// Display modes as the programs number them.
+constexpr int kTextMode = 0;     // 40x25 colour text
+constexpr int kCgaMode = 1;      // 320x200, 4 colours, palette 1
+constexpr int kEgaMode = 7;      // 320x200, 16 colours
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t fg = 7;
+  std::uint8_t bg = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+struct Rgb {  // three bytes, so a Frame is a plain RGB image
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+static_assert(sizeof(Rgb) == 3);
+
+// The 16 PC colours.
+Rgb pcColor(int color);
+
+// A colour number as the display shows it: any integer taken modulo 16.
+std::uint8_t wrapColor(int color);
+
+using Frame = std::array<Rgb, kWidth * kHeight>;
+
+// The PC's display memory: 40x25 cells in text mode, 320x200 colour numbers in the
+// graphics modes, and the cursor that text output moves. Text in the graphics modes is
+// drawn into the pixels with the 8x8 font, on the same 40x25 grid.
+class Screen {
+ public:
+  Screen();
+
+  int mode() const { return mode_; }
+  // Switches mode and clears the display, as a mode change does on a PC.
+  void setMode(int mode);
+  bool graphics() const { return mode_ != kTextMode; }
+
+  // Mode 1 shows colour number 0 as this colour.
+  void setCgaBackground(int color);
+  int cgaBackground() const { return cgaBackground_; }
+
+  const Cell& cell(int row, int column) const;  // 1-based
+  std::uint8_t pixel(int x, int y) const { return pixels_[y * kWidth + x]; }
+  // Ignores points off the screen. The colour is reduced to the mode's colours.
+  void setPixel(int x, int y, int color);
+  bool onScreen(int x, int y) const { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
+  // The largest colour number the mode can hold, plus one.
+  int colorCount() const { return mode_ == kCgaMode ? 4 : 16; }
+
+  int cursorRow() const { return row_; }
+  int cursorColumn() const { return column_; }  // 41 after a text filled column 40
+  void locate(int row, int column);
+  bool cursorVisible() const { return cursorVisible_; }
+  void setCursorVisible(bool visible);
+
+  // Writes code page 437 text at the cursor. A text that does not fit in the rest of the
+  // row starts on the next one; filling column 40 opens no row; writing the last cell of
+  // row 25 does not scroll.
+  void putText(std::string_view text, int fg, int bg);
+  // To column 1 of the next row, scrolling when that is past row 25.
+  void newLine(int fg, int bg);
+  // Blanks in the given colours (text) or colour number 0 (graphics); cursor home.
+  void clear(int fg, int bg);
+
+  // The display as the monitor shows it.
+  void render(Frame& frame) const;
+
+  // Goes up on every change, so a front end can tell an unchanged screen at once.
+  std::uint64_t version() const { return version_; }
+
+ private:
+  void writeCell(int row, int column, std::uint8_t ch, int fg, int bg);
+  void scrollUp(int fg, int bg);
+  void touch() { ++version_; }
+
+  int mode_ = kTextMode;
+  int cgaBackground_ = 0;
+  int row_ = 1;
+  int column_ = 1;
+  bool cursorVisible_ = false;
+  std::uint64_t version_ = 1;
+  std::array<Cell, kRows * kColumns> cells_{};
+  std::array<std::uint8_t, kWidth * kHeight> pixels_{};
+};
+
+// The 8x8 glyph of a code page 437 character: eight rows, bit 7 the leftmost pixel.
+const std::uint8_t* glyph8x8(std::uint8_t ch);
+
+}  // namespace quirk
