@@ -47,9 +47,11 @@ void drawTitleBox(Runtime& rt) {
   putAt(rt, 9, 3, "\xC0" + repeat(34, '\xC4') + "\xD9");
 }
 
-// A lastChoice from the block that is no menu item opens the menu on the first item.
+// The choice is a whole number, rounded as a real becomes one; a lastChoice from the
+// block that is no menu item opens the menu on the first item.
 int initialSelection(float lastChoice) {
-  return (lastChoice >= 1 && lastChoice <= 5) ? static_cast<int>(lastChoice) : 1;
+  const float rounded = std::nearbyint(lastChoice);
+  return (rounded >= 1 && rounded <= 5) ? static_cast<int>(rounded) : 1;
 }
 
 }  // namespace

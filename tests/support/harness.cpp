@@ -10,7 +10,9 @@
 #include "app/programs.h"
 #include "frontend/files/dump.h"
 #include "frontend/headless/headless.h"
+#include "common/runtime.h"
 #include "machine/cp437.h"
+#include "machine/errors.h"
 #include "machine/machine.h"
 
 namespace quirk::test {
@@ -59,8 +61,51 @@ std::vector<std::string> RunResult::eventsStartingWith(const std::string& prefix
 
 std::string RunResult::row(int row) const { return textRows(screen)[static_cast<std::size_t>(row - 1)]; }
 
+namespace {
+
+std::filesystem::path tracePathFor(const TempDisk& disk) {
+  return disk.path().parent_path() / (disk.path().filename().string() + ".trace");
+}
+
+void collect(Machine& machine, const std::filesystem::path& tracePath, RunResult& result) {
+  result.screen = machine.screen();
+  result.tones = machine.toneLog();
+  result.dump = screenDump(machine.screen());
+  std::ifstream in(tracePath);
+  for (std::string line; std::getline(in, line);) result.trace.push_back(line);
+}
+
+}  // namespace
+
+RunResult runProgram(const TempDisk& disk, const std::string& keys, const std::function<void(Runtime&)>& program,
+                     Adapter adapter) {
+  const std::filesystem::path tracePath = tracePathFor(disk);
+  MachineConfig config;
+  config.disk = disk.path();
+  config.adapter = adapter;
+  config.keys = KeyScript::parse(keys);
+  config.tracePath = tracePath.string();
+  HeadlessFrontEnd frontEnd;
+  RunResult result;
+  {
+    Machine machine(config, frontEnd);
+    machine.install("TEST", [&program](Machine& m, const std::optional<ChainData>& block) {
+      Runtime rt(m, "TEST", block);
+      program(rt);
+    });
+    try {
+      machine.runProgram("TEST");
+    } catch (const PowerOff&) {
+    }
+    machine.powerOff();
+    collect(machine, tracePath, result);
+  }
+  std::filesystem::remove(tracePath);
+  return result;
+}
+
 RunResult runHeadless(const TempDisk& disk, const RunOptions& options) {
-  const std::filesystem::path tracePath = disk.path().parent_path() / (disk.path().filename().string() + ".trace");
+  const std::filesystem::path tracePath = tracePathFor(disk);
   MachineConfig config;
   config.disk = disk.path();
   config.adapter = options.adapter;
@@ -76,12 +121,8 @@ RunResult runHeadless(const TempDisk& disk, const RunOptions& options) {
     std::optional<std::string> command;
     if (!options.command.empty()) command = options.command;
     runToPowerOff(machine, command, options.exitWhenDone);
-    result.screen = machine.screen();
-    result.tones = machine.toneLog();
-    result.dump = screenDump(machine.screen());
+    collect(machine, tracePath, result);
   }
-  std::ifstream in(tracePath);
-  for (std::string line; std::getline(in, line);) result.trace.push_back(line);
   std::filesystem::remove(tracePath);
   return result;
 }

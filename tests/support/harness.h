@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +10,10 @@
 #include "machine/bios.h"
 #include "machine/screen.h"
 #include "machine/tonelog.h"
+
+namespace quirk {
+class Runtime;
+}
 
 namespace quirk::test {
 
@@ -51,6 +56,11 @@ struct RunResult {
   // Row 1..25 of a text screen as UTF-8.
   std::string row(int row) const;
 };
+
+// Runs one program of the test's own on a headless machine, with the key script, until
+// it ends or the script runs out. The program gets a Runtime like any other.
+RunResult runProgram(const TempDisk& disk, const std::string& keys, const std::function<void(Runtime&)>& program,
+                     Adapter adapter = Adapter::ega);
 
 // Boots a headless machine with the virtual clock on the disk and runs it to power-off.
 RunResult runHeadless(const TempDisk& disk, const RunOptions& options);

@@ -1,0 +1,125 @@
+#include "machine/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quirk {
+namespace {
+
+std::string rowText(const Screen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= kColumns; ++column) text += static_cast<char>(screen.cell(row, column).ch);
+  return text;
+}
+
+struct PutCase {
+  const char* name;
+  int startColumn;
+  int length;
+  int wantRow;     // cursor after the text
+  int wantColumn;  // 41: column 40 filled, no row opened
+  int firstRow;    // where the text's first character went
+};
+
+class PutTextRules : public ::testing::TestWithParam<PutCase> {};
+
+TEST_P(PutTextRules, TextThatDoesNotFitStartsOnTheNextRow) {
+  const PutCase& c = GetParam();
+  Screen screen;
+  screen.locate(3, c.startColumn);
+  screen.putText(std::string(static_cast<std::size_t>(c.length), 'x'), 15, 0);
+  EXPECT_EQ(screen.cursorRow(), c.wantRow);
+  EXPECT_EQ(screen.cursorColumn(), c.wantColumn);
+  const int firstColumn = c.firstRow == 3 ? c.startColumn : 1;
+  EXPECT_EQ(screen.cell(c.firstRow, firstColumn).ch, 'x');
+}
+
+INSTANTIATE_TEST_SUITE_P(Screen, PutTextRules,
+                         ::testing::Values(PutCase{"fits", 1, 10, 3, 11, 3},
+                                           PutCase{"fillsTheRowExactly", 1, 40, 3, 41, 3},
+                                           PutCase{"fillsTheRestExactly", 33, 8, 3, 41, 3},
+                                           PutCase{"tooLongForTheRest", 33, 9, 4, 10, 4},
+                                           PutCase{"longerThanARowFromColumnOne", 1, 45, 4, 6, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Screen, LineBreakAfterAFullRowOpensOnlyOneRow) {
+  Screen screen;
+  screen.putText(std::string(40, '\xCD'), 12, 0);
+  screen.newLine(12, 0);
+  EXPECT_EQ(screen.cursorRow(), 2);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST(Screen, LastCellOfRow25DoesNotScrollButALineBreakThereDoes) {
+  Screen screen;
+  screen.locate(1, 1);
+  screen.putText("top", 7, 0);
+  screen.locate(25, 1);
+  screen.putText(std::string(40, '='), 7, 0);
+  EXPECT_EQ(rowText(screen, 1).substr(0, 3), "top");
+  EXPECT_EQ(rowText(screen, 25), std::string(40, '='));
+
+  screen.newLine(7, 0);
+  EXPECT_EQ(rowText(screen, 24), std::string(40, '='));
+  EXPECT_EQ(rowText(screen, 25), std::string(40, ' '));
+  EXPECT_EQ(screen.cursorRow(), 25);
+}
+
+TEST(Screen, ColoursOutsideTheRangeShowModulo16) {
+  Screen screen;
+  screen.putText("a", 20, -1);
+  EXPECT_EQ(screen.cell(1, 1).fg, 4);
+  EXPECT_EQ(screen.cell(1, 1).bg, 15);
+}
+
+TEST(Screen, ClearUsesTheColoursInForceAndHomesTheCursor) {
+  Screen screen;
+  screen.locate(10, 10);
+  screen.clear(11, 1);
+  EXPECT_EQ(screen.cell(25, 40), (Cell{' ', 11, 1}));
+  EXPECT_EQ(screen.cursorRow(), 1);
+  EXPECT_EQ(screen.cursorColumn(), 1);
+}
+
+TEST(Screen, GraphicsTextIsDrawnOnTheCellGrid) {
+  Screen screen;
+  screen.setMode(kEgaMode);
+  screen.locate(5, 8);
+  screen.putText("\xDB", 14, 0);  // the full block fills its cell
+  for (int y = 32; y < 40; ++y) {
+    for (int x = 56; x < 64; ++x) EXPECT_EQ(screen.pixel(x, y), 14) << x << "," << y;
+  }
+  EXPECT_EQ(screen.pixel(55, 32), 0);
+  EXPECT_EQ(screen.pixel(64, 39), 0);
+
+  // Mode 1 draws text in colour 3 whatever the foreground.
+  screen.setMode(kCgaMode);
+  screen.putText("\xDB", 14, 0);
+  EXPECT_EQ(screen.pixel(0, 0), 3);
+}
+
+TEST(Screen, CgaPixelsKeepFourColoursAndTheBackgroundShowsColourZero) {
+  Screen screen;
+  screen.setMode(kCgaMode);
+  screen.setPixel(1, 1, 6);
+  EXPECT_EQ(screen.pixel(1, 1), 2);
+  screen.setCgaBackground(1);
+  auto frame = std::make_unique<Frame>();
+  screen.render(*frame);
+  EXPECT_EQ((*frame)[0], pcColor(1));
+  EXPECT_EQ((*frame)[1 * kWidth + 1], pcColor(13));
+}
+
+TEST(Screen, FontHasTheBoxDrawingGlyphs) {
+  // Code page 437's double line and corners come from the console font, not blanks.
+  for (int ch : {201, 205, 187, 186, 218, 196, 179, 24, 25}) {
+    const std::uint8_t* glyph = glyph8x8(static_cast<std::uint8_t>(ch));
+    int bits = 0;
+    for (int row = 0; row < 8; ++row) bits |= glyph[row];
+    EXPECT_NE(bits, 0) << "glyph " << ch;
+  }
+}
+
+}  // namespace
+}  // namespace quirk
