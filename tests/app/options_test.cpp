@@ -1,0 +1,63 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+namespace quirk {
+namespace {
+
+TEST(Options, ReadsEveryOption) {
+  const Options o = parseOptions({"--disk", "/tmp", "--display=headless", "--adapter", "hercules", "--bios", "87h=0",
+                                  "--bios", "10=33", "--clock", "23:59:50", "--keys", "x{Enter}", "--exit",
+                                  "--screen-dump", "d.txt", "--screenshot", "s.png", "--trace", "t.txt",
+                                  "--audio-file", "a.wav", "--mute", "--double-width", "off", "--terminal-graphics",
+                                  "symbols", "setup"});
+  EXPECT_EQ(o.machine.disk, "/tmp");
+  EXPECT_EQ(o.display, Display::headless);
+  EXPECT_EQ(o.machine.adapter, Adapter::hercules);
+  EXPECT_EQ(o.machine.biosBytes, (std::vector<std::pair<int, int>>{{0x87, 0}, {0x10, 33}}));
+  EXPECT_EQ(o.machine.clockSeconds, 23 * 3600.0 + 59 * 60 + 50);
+  ASSERT_TRUE(o.machine.keys);
+  EXPECT_EQ(o.machine.keys->keys.size(), 2u);
+  EXPECT_TRUE(o.exitWhenDone);
+  EXPECT_EQ(o.screenDumpPath, "d.txt");
+  EXPECT_EQ(o.screenshotPath, "s.png");
+  EXPECT_EQ(o.machine.tracePath, "t.txt");
+  EXPECT_EQ(o.audioPath, "a.wav");
+  EXPECT_TRUE(o.machine.mute);
+  EXPECT_EQ(o.doubleWidth, false);
+  EXPECT_EQ(o.terminalGraphics, "symbols");
+  EXPECT_EQ(o.command, "setup");
+}
+
+struct BadCase {
+  std::vector<std::string> args;
+  const char* message;
+};
+
+class BadOptions : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadOptions, NameTheOptionInOneLine) {
+  try {
+    parseOptions(GetParam().args);
+    FAIL() << "accepted";
+  } catch (const OptionError& error) {
+    EXPECT_EQ(std::string(error.what()), GetParam().message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadOptions,
+    ::testing::Values(BadCase{{"--frobnicate"}, "unknown option --frobnicate"},
+                      BadCase{{"--display", "tv"}, "bad value for --display: 'tv' (expected headless|terminal|window)"},
+                      BadCase{{"--adapter"}, "option --adapter needs a value"},
+                      BadCase{{"--bios", "87h"}, "bad value for --bios: '87h' (expected OFF=VALUE, e.g. 10h=33)"},
+                      BadCase{{"--bios", "100h=1"}, "bad value for --bios: '100h=1' (expected OFF=VALUE, e.g. 10h=33)"},
+                      BadCase{{"--bios", "10h=256"}, "bad value for --bios: '10h=256' (expected OFF=VALUE, e.g. 10h=33)"},
+                      BadCase{{"--clock", "25:00:00"}, "bad value for --clock: '25:00:00' (expected HH:MM:SS)"},
+                      BadCase{{"--keys", "{Bogus}"}, "bad value for --keys: unknown key in key script: {bogus}"},
+                      BadCase{{"--exit=yes"}, "option --exit takes no value"},
+                      BadCase{{"FORMAT"}, "unknown command 'FORMAT' (expected GO, SETUP or PICKER7)"},
+                      BadCase{{"GO", "SETUP"}, "only one command may be given, not 'SETUP'"}));
+
+}  // namespace
+}  // namespace quirk
