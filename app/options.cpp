@@ -108,10 +108,11 @@ Options parseOptions(const std::vector<std::string>& args) {
       options.machine.disk = value();
     } else if (arg == "--display") {
       options.display = choice<Display>(
-          arg, value(), {{"window", Display::window}, {"terminal", Display::terminal}, {"headless", Display::headless}});
+          arg, value(),
+          {{"window", Display::window}, {"terminal", Display::terminal}, {"headless", Display::headless}});
     } else if (arg == "--adapter") {
-      options.machine.adapter =
-          choice<Adapter>(arg, value(), {{"ega", Adapter::ega}, {"cga", Adapter::cga}, {"hercules", Adapter::hercules}});
+      options.machine.adapter = choice<Adapter>(
+          arg, value(), {{"ega", Adapter::ega}, {"cga", Adapter::cga}, {"hercules", Adapter::hercules}});
     } else if (arg == "--bios") {
       options.machine.biosBytes.push_back(parseBiosByte(value()));
     } else if (arg == "--clock") {

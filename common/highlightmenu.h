@@ -10,9 +10,9 @@ namespace quirk {
 class Runtime;
 
 struct MenuItem {
-  std::string text;         // at most 38 characters
-  std::int16_t row = 0;     // screen row; the Yes/No chooser keeps a column here
-  std::string hotkey;       // one character
+  std::string text;      // at most 38 characters
+  std::int16_t row = 0;  // screen row; the Yes/No chooser keeps a column here
+  std::string hotkey;    // one character
   std::int16_t hotkeyPos = 1;
 };
 

@@ -19,7 +19,9 @@ void putInt16(std::array<std::uint8_t, SharedBlock::kSize>& bytes, std::size_t a
   bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-std::uint8_t byteAt(const std::vector<std::uint8_t>& bytes, std::size_t at) { return at < bytes.size() ? bytes[at] : 0; }
+std::uint8_t byteAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+  return at < bytes.size() ? bytes[at] : 0;
+}
 
 float getReal(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   std::uint32_t bits = 0;

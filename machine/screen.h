@@ -12,9 +12,9 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 
 // Display modes as the programs number them.
-constexpr int kTextMode = 0;     // 40x25 colour text
-constexpr int kCgaMode = 1;      // 320x200, 4 colours, palette 1
-constexpr int kEgaMode = 7;      // 320x200, 16 colours
+constexpr int kTextMode = 0;  // 40x25 colour text
+constexpr int kCgaMode = 1;   // 320x200, 4 colours, palette 1
+constexpr int kEgaMode = 7;   // 320x200, 16 colours
 
 struct Cell {
   std::uint8_t ch = ' ';

@@ -25,11 +25,11 @@ class SquareWave {
  private:
   int sampleRateHz_ = 0;
   int frequencyHz_ = 0;
-  double phase_ = 0;           // 0..1, the rising edge at 0 and the falling edge at 0.5
-  double phaseStep_ = 0;       // per sample; kept while a stopped tone fades out
-  double gain_ = 0;            // 0..1, follows targetGain_ along the ramp
+  double phase_ = 0;      // 0..1, the rising edge at 0 and the falling edge at 0.5
+  double phaseStep_ = 0;  // per sample; kept while a stopped tone fades out
+  double gain_ = 0;       // 0..1, follows targetGain_ along the ramp
   double targetGain_ = 0;
-  double gainStep_ = 0;        // per sample
+  double gainStep_ = 0;  // per sample
 };
 
 }  // namespace quirk

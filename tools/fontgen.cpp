@@ -17,8 +17,8 @@ namespace {
 
 struct PsfFont {
   int height = 0;
-  std::vector<std::uint8_t> glyphs;       // height bytes a glyph
-  std::map<char32_t, int> glyphOfChar;    // from the font's Unicode table
+  std::vector<std::uint8_t> glyphs;     // height bytes a glyph
+  std::map<char32_t, int> glyphOfChar;  // from the font's Unicode table
 };
 
 std::vector<std::uint8_t> readGzip(const char* path) {

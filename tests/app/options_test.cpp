@@ -6,11 +6,34 @@ namespace quirk {
 namespace {
 
 TEST(Options, ReadsEveryOption) {
-  const Options o = parseOptions({"--disk", "/tmp", "--display=headless", "--adapter", "hercules", "--bios", "87h=0",
-                                  "--bios", "10=33", "--clock", "23:59:50", "--keys", "x{Enter}", "--exit",
-                                  "--screen-dump", "d.txt", "--screenshot", "s.png", "--trace", "t.txt",
-                                  "--audio-file", "a.wav", "--mute", "--double-width", "off", "--terminal-graphics",
-                                  "symbols", "setup"});
+  const Options o = parseOptions({"--disk",
+                                  "/tmp",
+                                  "--display=headless",
+                                  "--adapter",
+                                  "hercules",
+                                  "--bios",
+                                  "87h=0",
+                                  "--bios",
+                                  "10=33",
+                                  "--clock",
+                                  "23:59:50",
+                                  "--keys",
+                                  "x{Enter}",
+                                  "--exit",
+                                  "--screen-dump",
+                                  "d.txt",
+                                  "--screenshot",
+                                  "s.png",
+                                  "--trace",
+                                  "t.txt",
+                                  "--audio-file",
+                                  "a.wav",
+                                  "--mute",
+                                  "--double-width",
+                                  "off",
+                                  "--terminal-graphics",
+                                  "symbols",
+                                  "setup"});
   EXPECT_EQ(o.machine.disk, "/tmp");
   EXPECT_EQ(o.display, Display::headless);
   EXPECT_EQ(o.machine.adapter, Adapter::hercules);
@@ -52,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--adapter"}, "option --adapter needs a value"},
                       BadCase{{"--bios", "87h"}, "bad value for --bios: '87h' (expected OFF=VALUE, e.g. 10h=33)"},
                       BadCase{{"--bios", "100h=1"}, "bad value for --bios: '100h=1' (expected OFF=VALUE, e.g. 10h=33)"},
-                      BadCase{{"--bios", "10h=256"}, "bad value for --bios: '10h=256' (expected OFF=VALUE, e.g. 10h=33)"},
+                      BadCase{{"--bios", "10h=256"},
+                              "bad value for --bios: '10h=256' (expected OFF=VALUE, e.g. 10h=33)"},
                       BadCase{{"--clock", "25:00:00"}, "bad value for --clock: '25:00:00' (expected HH:MM:SS)"},
                       BadCase{{"--keys", "{Bogus}"}, "bad value for --keys: unknown key in key script: {bogus}"},
                       BadCase{{"--exit=yes"}, "option --exit takes no value"},

@@ -41,8 +41,8 @@ TEST(QuirkCommand, HeadlessRunWritesDumpTraceAndScreenshot) {
   disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
   const auto dir = disk.path();
   const Ran ran = runQuirk("--display headless --disk " + dir.string() + " --keys 'xx{Down}' --screen-dump " +
-                           (dir / "dump.txt").string() + " --trace " + (dir / "trace.txt").string() +
-                           " --screenshot " + (dir / "shot.png").string() + " PICKER7");
+                           (dir / "dump.txt").string() + " --trace " + (dir / "trace.txt").string() + " --screenshot " +
+                           (dir / "shot.png").string() + " PICKER7");
   EXPECT_EQ(ran.status, 0) << ran.output;
   EXPECT_EQ(ran.output, "");
   const std::string dump = slurp(dir / "dump.txt");
@@ -70,8 +70,9 @@ TEST(QuirkCommand, HelpAndVersion) {
 TEST(QuirkCommand, PromptTakesCommandsUntilExit) {
   test::TempDisk disk;
   const auto dir = disk.path();
-  const Ran ran = runQuirk("--display headless --disk " + dir.string() + " --keys 'x{Esc}dir{Enter}exit{Enter}' --trace " +
-                           (dir / "trace.txt").string() + " --screen-dump " + (dir / "dump.txt").string() + " SETUP");
+  const Ran ran =
+      runQuirk("--display headless --disk " + dir.string() + " --keys 'x{Esc}dir{Enter}exit{Enter}' --trace " +
+               (dir / "trace.txt").string() + " --screen-dump " + (dir / "dump.txt").string() + " SETUP");
   EXPECT_EQ(ran.status, 0) << ran.output;
   const std::string trace = slurp(dir / "trace.txt");
   EXPECT_NE(trace.find("run dir\n"), std::string::npos) << trace;

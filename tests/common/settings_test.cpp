@@ -101,8 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"colourTooLarge", "2\r\n1\r\n99999\r\n\"A:\"\r\n1\r\n0\r\n0\r\n",
                 "setup.dat, line 3: \"99999\" is too large for this value. Run SETUP to make a new one, or delete "
                 "setup.dat."},
-        BadCase{"empty", "", "setup.dat, line 1: the file ends before all its values are read. Run SETUP to make a "
-                             "new one, or delete setup.dat."}),
+        BadCase{"empty", "",
+                "setup.dat, line 1: the file ends before all its values are read. Run SETUP to make a "
+                "new one, or delete setup.dat."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, MissingFileIsTheOneCaughtFailure) {

@@ -25,8 +25,7 @@ TEST(SharedBlock, EncodesTheFixedLayout) {
 
 TEST(SharedBlock, DescribesItselfForTheTrace) {
   const SharedBlock block{3, 2, 1, 14, "A:", 1, 0};
-  EXPECT_EQ(block.describe(),
-            "lastChoice=3 monitor=2 sound=1 highlightColor=14 driveSpec=\"A:\" extraFlag=1 metric=0");
+  EXPECT_EQ(block.describe(), "lastChoice=3 monitor=2 sound=1 highlightColor=14 driveSpec=\"A:\" extraFlag=1 metric=0");
 }
 
 TEST(SharedBlock, AnyBytesDecodeWithoutHarm) {

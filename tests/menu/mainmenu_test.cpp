@@ -207,8 +207,8 @@ TEST(MenuStartup, OddValuesFromTheBlockNeverCrash) {
     int wantBarRow;
     int wantHotkeyFg;
   };
-  for (const OddCase& c : {OddCase{9, 20, 14, 4}, OddCase{-7, -1, 14, 15}, OddCase{2.5f, 3, 15, 3}, OddCase{4.6f, 3, 19, 3},
-                           OddCase{std::numeric_limits<float>::quiet_NaN(), 30000, 14, 0},
+  for (const OddCase& c : {OddCase{9, 20, 14, 4}, OddCase{-7, -1, 14, 15}, OddCase{2.5f, 3, 15, 3},
+                           OddCase{4.6f, 3, 19, 3}, OddCase{std::numeric_limits<float>::quiet_NaN(), 30000, 14, 0},
                            OddCase{std::numeric_limits<float>::infinity(), 7, 14, 7}}) {
     SharedBlock block{c.lastChoice, 2, 1, c.highlightColor, "A:", 1, 0};
     const RunResult run = returnWith(block, "");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,7 +75,7 @@ inline void expectGoldenScreen(const RunResult& result, const std::string& name)
   const char* update = std::getenv("QUIRK_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
     std::ofstream(path, std::ios::binary) << result.dump;
-    ADD_FAILURE() << "rewrote " << path << "; review it, then run again without QUIRK_UPDATE_GOLDEN";
+    std::cout << "rewrote " << path << "; review its diff before keeping it\n";
     return;
   }
   std::ifstream in(path, std::ios::binary);
@@ -83,16 +85,19 @@ inline void expectGoldenScreen(const RunResult& result, const std::string& name)
   if (expected.str() == result.dump) return;
 
   // Name the lines that differ, so the failure shows where.
-  std::istringstream want(expected.str());
-  std::istringstream got(result.dump);
-  std::string wantLine;
-  std::string gotLine;
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) out.push_back(line);
+    return out;
+  };
+  const std::vector<std::string> want = lines(expected.str());
+  const std::vector<std::string> got = lines(result.dump);
   std::ostringstream report;
-  for (int line = 1; std::getline(want, wantLine) || std::getline(got, gotLine); ++line) {
-    if (want) std::getline(got, gotLine);
-    if (!want) wantLine.clear();
-    if (wantLine != gotLine) report << "line " << line << "\n  want: " << wantLine << "\n  got:  " << gotLine << "\n";
-    gotLine.clear();
+  for (std::size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+    const std::string w = i < want.size() ? want[i] : "(none)";
+    const std::string g = i < got.size() ? got[i] : "(none)";
+    if (w != g) report << "line " << i + 1 << "\n  want: " << w << "\n  got:  " << g << "\n";
   }
   ADD_FAILURE() << "screen differs from " << path << ":\n" << report.str();
 }

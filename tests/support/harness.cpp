@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "app/programs.h"
+#include "common/runtime.h"
 #include "frontend/files/dump.h"
 #include "frontend/headless/headless.h"
-#include "common/runtime.h"
 #include "machine/cp437.h"
 #include "machine/errors.h"
 #include "machine/machine.h"
