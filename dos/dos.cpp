@@ -71,7 +71,6 @@ bool Dos::runCommand(std::string_view line) {
   }
   if (word == "ECHO" || isUtility(word)) return true;
   if ((word == "PICKER7" || word == "SETUP") && machine_.hasProgram(word)) {
-    machine_.typeEarlyKeys();
     machine_.runProgram(word);
     return true;
   }
@@ -124,6 +123,7 @@ std::string Dos::readLine() {
 
 void Dos::boot(const std::optional<std::string>& command, bool exitWhenDone) {
   bool running = true;
+  machine_.typeEarlyKeys();  // type-ahead lands right after the command is typed
   if (command) {
     running = runCommand(*command);
   } else {

@@ -68,6 +68,9 @@ Machine::Machine(MachineConfig config, FrontEnd& frontEnd)
       trace_(config_.tracePath) {
   for (const auto& [offset, value] : config_.biosBytes) bios_.poke(offset, value);
   bios_.onCapsChange([this](bool on) { trace(on ? "caps on" : "caps off"); });
+  // A headless machine without a script has an empty one: it powers off at its first
+  // wait for a key.
+  if (!config_.keys && !frontEnd.realTime()) config_.keys = KeyScript{};
   scriptDone_ = !config_.keys.has_value();
 }
 
