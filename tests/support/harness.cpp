@@ -71,6 +71,7 @@ void collect(Machine& machine, const std::filesystem::path& tracePath, RunResult
   result.screen = machine.screen();
   result.tones = machine.toneLog();
   result.dump = screenDump(machine.screen());
+  for (int offset = 0; offset < 256; ++offset) result.bios[offset] = machine.bios().peek(offset);
   std::ifstream in(tracePath);
   for (std::string line; std::getline(in, line);) result.trace.push_back(line);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -47,7 +49,8 @@ struct RunResult {
   Screen screen;
   std::vector<std::string> trace;  // the trace lines, clock included
   ToneLog tones;
-  std::string dump;  // as --screen-dump writes it
+  std::string dump;
+  std::array<std::uint8_t, 256> bios{};  // the BIOS data bytes at power-off  // as --screen-dump writes it
 
   // The trace without the clock column.
   std::vector<std::string> events() const;
