@@ -16,7 +16,7 @@ TEST(Cycle, FromAnEmptyDiskThroughSetupAndGoToAnActivityAndOut) {
   // Missing-settings key; setup: Enter at the four questions, the picker and
   // "Is this correct?"; the closing key; GO at the prompt; past the notice and splash;
   // R for Rocket Sled; a key in the activity; Esc in the menu.
-  options.keys = "x{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}x" + "go{Enter}" + "xx" + "r" + "y" + "{Esc}";
+  options.keys = "x{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}xgo{Enter}xxry{Esc}";
   const test::RunResult run = test::runHeadless(disk, options);
 
   EXPECT_EQ(disk.read("SETUP.dat"), "0\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
