@@ -64,7 +64,7 @@ Disk::Write Disk::beginWrite(std::string_view name) const {
   const std::filesystem::path target = find(name).value_or(root_ / std::string(name));
   std::string pattern = (root_ / ("." + std::string(name) + ".XXXXXX")).string();
   const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) throw std::runtime_error(systemError("cannot create a file in " + root_.string()));
+  if (fd < 0) throw std::runtime_error(systemError("cannot create a new file on the disk"));
   ::fchmod(fd, 0644);
   return Write(pattern, target, fd);
 }
