@@ -1,0 +1,164 @@
+#include "frontend/window/keymap.h"
+
+#include <optional>
+
+#include "machine/cp437.h"
+
+namespace quirk {
+namespace {
+
+std::optional<std::uint8_t> extendedScan(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_UP:
+      return scan::kUp;
+    case SDLK_DOWN:
+      return scan::kDown;
+    case SDLK_LEFT:
+      return scan::kLeft;
+    case SDLK_RIGHT:
+      return scan::kRight;
+    case SDLK_HOME:
+      return scan::kHome;
+    case SDLK_END:
+      return scan::kEnd;
+    case SDLK_PAGEUP:
+      return scan::kPgUp;
+    case SDLK_PAGEDOWN:
+      return scan::kPgDn;
+    default:
+      break;
+  }
+  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<std::uint8_t>(scan::kF1 + (key - SDLK_F1));
+  return std::nullopt;
+}
+
+// The keypad with Num Lock off is the cursor block, as on a PC; with it on its digits
+// come as text.
+std::optional<std::uint8_t> keypadScan(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_KP_8:
+      return scan::kUp;
+    case SDL_SCANCODE_KP_2:
+      return scan::kDown;
+    case SDL_SCANCODE_KP_4:
+      return scan::kLeft;
+    case SDL_SCANCODE_KP_6:
+      return scan::kRight;
+    case SDL_SCANCODE_KP_7:
+      return scan::kHome;
+    case SDL_SCANCODE_KP_1:
+      return scan::kEnd;
+    case SDL_SCANCODE_KP_9:
+      return scan::kPgUp;
+    case SDL_SCANCODE_KP_3:
+      return scan::kPgDn;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The letter a key gives by the host's layout; for a layout without Latin letters,
+// the letter at that place on a US keyboard.
+std::optional<char> letter(const SDL_Keysym& key) {
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return static_cast<char>('a' + (key.sym - SDLK_a));
+  if (key.sym >= 128 && key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z) {
+    return static_cast<char>('a' + (key.scancode - SDL_SCANCODE_A));
+  }
+  return std::nullopt;
+}
+
+bool isLetter(char32_t ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
+
+// Decodes UTF-8; a malformed byte stands for itself as U+FFFD.
+std::vector<char32_t> decodeUtf8(const char* text) {
+  std::vector<char32_t> out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    const unsigned char lead = *p;
+    int extra = 0;
+    char32_t ch = lead;
+    if (lead >= 0xF0 && lead < 0xF8) {
+      extra = 3;
+      ch = lead & 0x07;
+    } else if (lead >= 0xE0) {
+      extra = 2;
+      ch = lead & 0x0F;
+    } else if (lead >= 0xC0) {
+      extra = 1;
+      ch = lead & 0x1F;
+    } else if (lead >= 0x80) {
+      extra = -1;
+    }
+    ++p;
+    if (extra < 0 || lead >= 0xF8) {
+      out.push_back(0xFFFD);
+      continue;
+    }
+    bool ok = true;
+    for (int i = 0; i < extra; ++i) {
+      if ((*p & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      ch = (ch << 6) | (*p & 0x3F);
+      ++p;
+    }
+    out.push_back(ok ? ch : 0xFFFD);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<KeyPress> KeyMap::keyDown(const SDL_KeyboardEvent& event) {
+  const SDL_Keysym& key = event.keysym;
+  if (key.scancode == SDL_SCANCODE_CAPSLOCK) {
+    // Holding the key gives no further strokes, as on a PC.
+    if (event.repeat != 0 || capsHeld_) return {};
+    capsHeld_ = true;
+    return {KeyPress::capsLock()};
+  }
+  const bool control = (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) != 0;
+  if (auto c = letter(key)) {
+    // Letters with Ctrl, Alt or AltGr are no letter the programs read; AltGr ones
+    // that print something come as text.
+    if (control) return {};
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    return {KeyPress::character(shift ? static_cast<char>(*c - 'a' + 'A') : *c)};
+  }
+  switch (key.sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return {KeyPress::character(13)};
+    case SDLK_ESCAPE:
+      return {KeyPress::character(27)};
+    case SDLK_TAB:
+      return {KeyPress::character(9)};
+    case SDLK_BACKSPACE:
+      return {KeyPress::character(8)};
+    default:
+      break;
+  }
+  if (auto code = extendedScan(key.sym)) return {KeyPress::extended(*code)};
+  if ((key.mod & KMOD_NUM) == 0) {
+    if (auto code = keypadScan(key.scancode)) return {KeyPress::extended(*code)};
+  }
+  return {};
+}
+
+void KeyMap::keyUp(const SDL_KeyboardEvent& event) {
+  if (event.keysym.scancode == SDL_SCANCODE_CAPSLOCK) capsHeld_ = false;
+}
+
+std::vector<KeyPress> KeyMap::text(const char* utf8) const {
+  std::vector<KeyPress> keys;
+  for (char32_t ch : decodeUtf8(utf8)) {
+    if (isLetter(ch) || ch < 32 || ch == 127) continue;  // letters come from key-down
+    const std::uint8_t code = ch < 128 ? static_cast<std::uint8_t>(ch) : unicodeToCp437(ch);
+    if (code == '?' && ch != '?') continue;  // nothing like it on the PC
+    keys.push_back(KeyPress::character(static_cast<char>(code)));
+  }
+  return keys;
+}
+
+}  // namespace quirk

@@ -1,0 +1,139 @@
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "frontend/window/sdlsubsystem.h"
+#include "frontend/window/window.h"
+#include "machine/squarewave.h"
+
+namespace quirk {
+namespace {
+
+constexpr int kSampleRateHz = 44100;
+// 256 frames are under 6 ms at 44100 Hz, so a tone starts well within 20 ms.
+constexpr Uint16 kBufferFrames = 256;
+
+// The speaker's square wave, made on SDL's audio thread; the machine's thread only
+// hands it the frequency.
+class SdlSpeaker final : public Speaker {
+ public:
+  SdlSpeaker() = default;
+  SdlSpeaker(const SdlSpeaker&) = delete;
+  SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+  ~SdlSpeaker() override {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the audio thread
+    if (audioHeld_) releaseSdlSubsystem(SDL_INIT_AUDIO);
+  }
+
+  // Starts the audio subsystem with the driver SDL picks from its hint (or the
+  // environment) and opens the default device on it.
+  bool open();
+
+  void start(int frequencyHz) override { frequencyHz_.store(frequencyHz, std::memory_order_relaxed); }
+  void stop() override { frequencyHz_.store(0, std::memory_order_relaxed); }
+
+ private:
+  static void fill(void* self, Uint8* stream, int bytes);
+
+  bool audioHeld_ = false;
+  SDL_AudioDeviceID device_ = 0;
+  std::atomic<int> frequencyHz_{0};
+  // The audio thread's own, once the device runs.
+  SquareWave wave_{kSampleRateHz};
+  int playingHz_ = 0;
+};
+
+bool SdlSpeaker::open() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  audioHeld_ = true;
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRateHz;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 1;
+  wanted.samples = kBufferFrames;
+  wanted.callback = &SdlSpeaker::fill;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained{};
+  // The device's own rate saves SDL a resampler; format, channels and buffer size SDL
+  // converts to when it must.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (device_ == 0) return false;
+  wave_ = SquareWave(obtained.freq);  // the device is still paused
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlSpeaker::fill(void* self, Uint8* stream, int bytes) {
+  auto& speaker = *static_cast<SdlSpeaker*>(self);
+  const int frequencyHz = speaker.frequencyHz_.load(std::memory_order_relaxed);
+  if (frequencyHz != speaker.playingHz_) {
+    speaker.wave_.setFrequency(frequencyHz);
+    speaker.playingHz_ = frequencyHz;
+  }
+  speaker.wave_.render(reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / sizeof(float),
+                       kSpeakerAmplitude);
+}
+
+// Linux without a sound card: ALSA (and sndio, which goes through it) would fill the
+// terminal with complaints while SDL tries them.
+bool noAlsaCard() {
+#ifdef __linux__
+  std::ifstream cards("/proc/asound/cards");
+  std::string first;
+  if (!cards || !std::getline(cards, first)) return true;
+  return first.find("no soundcards") != std::string::npos;
+#else
+  return false;
+#endif
+}
+
+// The audio drivers worth trying, in SDL's order. SDL's own choice stops at the
+// first driver that starts, even when its device then fails to open; trying each in
+// turn finds a working one further down.
+std::vector<std::string> driversToTry() {
+  std::vector<std::string> drivers;
+  const bool skipAlsa = noAlsaCard();
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    const std::string name = SDL_GetAudioDriver(i);
+    if (name == "disk" || name == "dummy") continue;  // they play to nobody
+    if (skipAlsa && (name == "alsa" || name == "sndio")) continue;
+    drivers.push_back(name);
+  }
+  return drivers;
+}
+
+std::unique_ptr<Speaker> openSpeaker() {
+  // Beside a terminal nobody reads SDL's event queue, so SDL must not turn SIGINT and
+  // SIGTERM into events there; beside the window they are already SDL's.
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A driver the user named is tried alone, noise and all.
+  if (std::getenv("SDL_AUDIODRIVER") != nullptr) {
+    auto speaker = std::make_unique<SdlSpeaker>();
+    if (speaker->open()) return speaker;
+    return nullptr;
+  }
+  for (const std::string& driver : driversToTry()) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+    auto speaker = std::make_unique<SdlSpeaker>();
+    if (speaker->open()) return speaker;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Speaker> makeSdlSpeaker() {
+  std::unique_ptr<Speaker> speaker = openSpeaker();
+  if (!speaker) {
+    std::cerr << "quirk: no audio device could be opened; the machine runs silently\n";
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
+  return speaker;
+}
+
+}  // namespace quirk

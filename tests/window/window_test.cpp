@@ -1,0 +1,399 @@
+// The window front end under SDL's dummy video driver (or whatever SDL_VIDEODRIVER
+// names, e.g. x11 under xvfb-run): what it shows and which PC keys it hands on.
+#include "frontend/window/window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "machine/screen.h"
+
+namespace quirk {
+
+// Failures name the keys.
+std::ostream& operator<<(std::ostream& out, const KeyPress& key) {
+  switch (key.kind) {
+    case KeyPress::Kind::character:
+      return out << "character(" << int(key.ch) << ")";
+    case KeyPress::Kind::extended:
+      return out << "extended(" << int(key.scanCode) << ")";
+    case KeyPress::Kind::capsLock:
+      return out << "capsLock";
+  }
+  return out;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct RecordingSink : InputSink {
+  void keyPressed(const KeyPress& key) override { keys.push_back(key); }
+  void powerOffRequested() override { ++powerOffs; }
+  std::vector<KeyPress> keys;
+  int powerOffs = 0;
+};
+
+SDL_Event keyEvent(Uint32 type, SDL_Keycode sym, SDL_Scancode code, Uint16 mod, bool repeat = false) {
+  SDL_Event event{};
+  event.type = type;
+  event.key.type = type;
+  event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.key.repeat = repeat ? 1 : 0;
+  event.key.keysym.sym = sym;
+  event.key.keysym.scancode = code;
+  event.key.keysym.mod = mod;
+  return event;
+}
+
+SDL_Event down(SDL_Keycode sym, SDL_Scancode code, Uint16 mod = KMOD_NONE) {
+  return keyEvent(SDL_KEYDOWN, sym, code, mod);
+}
+SDL_Event repeat(SDL_Keycode sym, SDL_Scancode code, Uint16 mod = KMOD_NONE) {
+  return keyEvent(SDL_KEYDOWN, sym, code, mod, true);
+}
+SDL_Event up(SDL_Keycode sym, SDL_Scancode code, Uint16 mod = KMOD_NONE) { return keyEvent(SDL_KEYUP, sym, code, mod); }
+
+SDL_Event text(const char* utf8) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::strncpy(event.text.text, utf8, sizeof(event.text.text) - 1);
+  return event;
+}
+
+SDL_Event windowEvent(Uint8 what) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = what;
+  return event;
+}
+
+// A key as the host sends it: key-down, the text it types (if any), key-up.
+std::vector<SDL_Event> tap(SDL_Keycode sym, SDL_Scancode code, Uint16 mod = KMOD_NONE, const char* typed = nullptr) {
+  std::vector<SDL_Event> events{down(sym, code, mod)};
+  if (typed != nullptr) events.push_back(text(typed));
+  events.push_back(up(sym, code, mod));
+  return events;
+}
+
+std::vector<SDL_Event> join(std::initializer_list<std::vector<SDL_Event>> parts) {
+  std::vector<SDL_Event> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    // Reading the window back needs a renderer whose picture stays after it is
+    // presented; a GL back buffer is undefined then.
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+  }
+
+  void SetUp() override {
+    frontEnd_ = makeWindowFrontEnd();
+    ASSERT_NE(frontEnd_, nullptr) << SDL_GetError();
+    window_ = SDL_GetWindowFromID(sdlWindowId(*frontEnd_));
+    ASSERT_NE(window_, nullptr);
+    renderer_ = SDL_GetRenderer(window_);
+    ASSERT_NE(renderer_, nullptr);
+    frontEnd_->present(screen_);
+    pump();
+    sink_ = {};
+  }
+
+  void TearDown() override {
+    if (frontEnd_) frontEnd_->shutdown();
+  }
+
+  // Hands everything pending to the sink without waiting.
+  void pump() { frontEnd_->waitForInput(Clock::now(), sink_); }
+
+  std::vector<KeyPress> send(const std::vector<SDL_Event>& events) {
+    sink_.keys.clear();
+    for (SDL_Event event : events) {
+      if (event.type == SDL_WINDOWEVENT) event.window.windowID = SDL_GetWindowID(window_);
+      SDL_PushEvent(&event);
+    }
+    pump();
+    return sink_.keys;
+  }
+
+  struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<Uint8> rgb;
+    Rgb at(int x, int y) const {
+      const Uint8* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+      return {p[0], p[1], p[2]};
+    }
+  };
+
+  Picture readBack() {
+    Picture picture;
+    SDL_GetRendererOutputSize(renderer_, &picture.width, &picture.height);
+    picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+    EXPECT_EQ(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, picture.rgb.data(), picture.width * 3), 0)
+        << SDL_GetError();
+    return picture;
+  }
+
+  // Every pixel of the screen, looked at in the middle of where it should be drawn:
+  // the picture fills the largest centred 4:3 area, and the bars are black.
+  void expectShown(const Screen& screen) {
+    Frame frame{};
+    screen.render(frame);
+    const Picture picture = readBack();
+    const bool wide = picture.width * 3 > picture.height * 4;
+    const int shownWidth = wide ? static_cast<int>(std::lround(picture.height * 4.0 / 3)) : picture.width;
+    const int shownHeight = wide ? picture.height : static_cast<int>(std::lround(picture.width * 3.0 / 4));
+    const int left = (picture.width - shownWidth) / 2;
+    const int top = (picture.height - shownHeight) / 2;
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const int px = left + static_cast<int>((x + 0.5) * shownWidth / kWidth);
+        const int py = top + static_cast<int>((y + 0.5) * shownHeight / kHeight);
+        if (picture.at(px, py) != frame[y * kWidth + x] && ++wrong <= 5) {
+          ADD_FAILURE() << "screen pixel " << x << "," << y << " at " << px << "," << py;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    const Rgb black{};
+    if (wide) {
+      EXPECT_EQ(picture.at(left / 2, picture.height / 2), black);
+      EXPECT_EQ(picture.at(picture.width - 1 - left / 2, picture.height / 2), black);
+    } else if (top >= 2) {
+      EXPECT_EQ(picture.at(picture.width / 2, top / 2), black);
+      EXPECT_EQ(picture.at(picture.width / 2, picture.height - 1 - top / 2), black);
+    }
+  }
+
+  // A picture with something in every corner and a lone pixel in the middle, so any
+  // stretch, shift or flip shows.
+  static void drawPattern(Screen& screen) {
+    screen.setMode(kEgaMode);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) screen.setPixel(x, y, (x / 8 + y / 8) % 16);
+    }
+    screen.setPixel(0, 0, 15);
+    screen.setPixel(319, 199, 12);
+    screen.setPixel(160, 100, 14);
+    screen.locate(12, 10);
+    screen.putText("quirk", 15, 1);
+  }
+
+  Screen screen_;
+  std::unique_ptr<FrontEnd> frontEnd_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  RecordingSink sink_;
+};
+
+TEST_F(WindowTest, ShowsTheScreenAtFourToThree) {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  EXPECT_EQ(width * 3, height * 4) << "starts at 4:3";
+  drawPattern(screen_);
+  frontEnd_->present(screen_);
+  expectShown(screen_);
+}
+
+TEST_F(WindowTest, ShowsTextModeWithTheFont) {
+  screen_.clear(7, 1);
+  screen_.locate(1, 1);
+  screen_.putText("A>GO", 14, 1);
+  screen_.locate(25, 30);
+  screen_.putText("\x01\xDB end", 15, 4);
+  frontEnd_->present(screen_);
+  expectShown(screen_);
+}
+
+TEST_F(WindowTest, KeepsFourToThreeWithBarsWhenResized) {
+  drawPattern(screen_);
+  for (auto [width, height] : {std::pair{1000, 500}, std::pair{500, 700}, std::pair{957, 611}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    SDL_SetWindowSize(window_, width, height);
+    pump();
+    frontEnd_->present(screen_);
+    int outWidth = 0;
+    int outHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
+    EXPECT_EQ(outWidth, width);
+    EXPECT_EQ(outHeight, height);
+    expectShown(screen_);
+  }
+}
+
+TEST_F(WindowTest, AnUnchangedScreenIsNotDrawnAgain) {
+  drawPattern(screen_);
+  frontEnd_->present(screen_);
+  // Paint over the window behind the front end's back: an unchanged screen leaves it.
+  SDL_SetRenderDrawColor(renderer_, 255, 0, 255, 255);
+  SDL_RenderClear(renderer_);
+  frontEnd_->present(screen_);
+  EXPECT_EQ(readBack().at(5, 5), (Rgb{255, 0, 255}));
+
+  screen_.setPixel(1, 1, 3);
+  frontEnd_->present(screen_);
+  expectShown(screen_);
+}
+
+TEST_F(WindowTest, FullscreenTogglesAndComesBackToTheSameWindow) {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  for (const auto& toggle : {tap(SDLK_F11, SDL_SCANCODE_F11), tap(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT)}) {
+    EXPECT_TRUE(send(toggle).empty()) << "the toggle is no PC key";
+    EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_TRUE(send(toggle).empty());
+    EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
+    int nowWidth = 0;
+    int nowHeight = 0;
+    SDL_GetWindowSize(window_, &nowWidth, &nowHeight);
+    EXPECT_EQ(nowWidth, width);
+    EXPECT_EQ(nowHeight, height);
+  }
+}
+
+TEST_F(WindowTest, ClosingTheWindowPowersOff) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  pump();
+  EXPECT_GE(sink_.powerOffs, 1);
+}
+
+struct KeyCase {
+  const char* name;
+  std::vector<SDL_Event> events;
+  std::vector<KeyPress> expected;
+};
+
+const KeyPress kCaps = KeyPress::capsLock();
+KeyPress ch(char c) { return KeyPress::character(c); }
+KeyPress ext(std::uint8_t code) { return KeyPress::extended(code); }
+
+TEST_F(WindowTest, HostKeysArriveAsPcKeys) {
+  const Uint16 shift = KMOD_LSHIFT;
+  const Uint16 caps = KMOD_CAPS;
+  const std::vector<KeyCase> cases = {
+      // Letters take their case from Shift alone; the host's Caps Lock is not the PC's.
+      {"r", tap(SDLK_r, SDL_SCANCODE_R, KMOD_NONE, "r"), {ch('r')}},
+      {"Shift+R", tap(SDLK_r, SDL_SCANCODE_R, shift, "R"), {ch('R')}},
+      {"r, host Caps Lock on", tap(SDLK_r, SDL_SCANCODE_R, caps, "R"), {ch('r')}},
+      {"Shift+R, host Caps Lock on", tap(SDLK_r, SDL_SCANCODE_R, shift | caps, "r"), {ch('R')}},
+      {"right Shift+Z", tap(SDLK_z, SDL_SCANCODE_Z, KMOD_RSHIFT, "Z"), {ch('Z')}},
+      {"a layout without Latin letters", tap(0x0439, SDL_SCANCODE_Q, KMOD_NONE, "\xD0\xB9"), {ch('q')}},
+      {"Ctrl+R", tap(SDLK_r, SDL_SCANCODE_R, KMOD_LCTRL), {}},
+      // Digits and punctuation are what the layout types.
+      {"1", tap(SDLK_1, SDL_SCANCODE_1, KMOD_NONE, "1"), {ch('1')}},
+      {"Shift+1", tap(SDLK_1, SDL_SCANCODE_1, shift, "!"), {ch('!')}},
+      {"9, host Caps Lock on", tap(SDLK_9, SDL_SCANCODE_9, caps, "9"), {ch('9')}},
+      {"minus", tap(SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_NONE, "-"), {ch('-')}},
+      {"Shift+;", tap(SDLK_SEMICOLON, SDL_SCANCODE_SEMICOLON, shift, ":"), {ch(':')}},
+      {"space", tap(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, " "), {ch(' ')}},
+      {"e acute", tap(SDLK_2, SDL_SCANCODE_2, KMOD_NONE, "\xC3\xA9"), {ch(static_cast<char>(130))}},
+      {"keypad 8, Num Lock on", tap(SDLK_KP_8, SDL_SCANCODE_KP_8, KMOD_NUM, "8"), {ch('8')}},
+      // Control keys.
+      {"Enter", tap(SDLK_RETURN, SDL_SCANCODE_RETURN), {ch(13)}},
+      {"keypad Enter", tap(SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER), {ch(13)}},
+      {"Esc", tap(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE), {ch(27)}},
+      {"Tab", tap(SDLK_TAB, SDL_SCANCODE_TAB), {ch(9)}},
+      {"Backspace", tap(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE), {ch(8)}},
+      // Extended keys.
+      {"Up", tap(SDLK_UP, SDL_SCANCODE_UP), {ext(scan::kUp)}},
+      {"Down", tap(SDLK_DOWN, SDL_SCANCODE_DOWN), {ext(scan::kDown)}},
+      {"Left", tap(SDLK_LEFT, SDL_SCANCODE_LEFT), {ext(scan::kLeft)}},
+      {"Right", tap(SDLK_RIGHT, SDL_SCANCODE_RIGHT), {ext(scan::kRight)}},
+      {"Shift+Right", tap(SDLK_RIGHT, SDL_SCANCODE_RIGHT, shift), {ext(scan::kRight)}},
+      {"Home", tap(SDLK_HOME, SDL_SCANCODE_HOME), {ext(scan::kHome)}},
+      {"End", tap(SDLK_END, SDL_SCANCODE_END), {ext(scan::kEnd)}},
+      {"PgUp", tap(SDLK_PAGEUP, SDL_SCANCODE_PAGEUP), {ext(scan::kPgUp)}},
+      {"PgDn", tap(SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN), {ext(scan::kPgDn)}},
+      {"keypad 8, Num Lock off", tap(SDLK_KP_8, SDL_SCANCODE_KP_8), {ext(scan::kUp)}},
+      {"keypad 3, Num Lock off", tap(SDLK_KP_3, SDL_SCANCODE_KP_3), {ext(scan::kPgDn)}},
+      {"F1", tap(SDLK_F1, SDL_SCANCODE_F1), {ext(59)}},
+      {"F5", tap(SDLK_F5, SDL_SCANCODE_F5), {ext(63)}},
+      {"F10", tap(SDLK_F10, SDL_SCANCODE_F10), {ext(68)}},
+      {"F12", tap(SDLK_F12, SDL_SCANCODE_F12), {}},
+      // Caps Lock: one stroke for each press, however the host reports the lock.
+      {"Caps Lock", tap(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK), {kCaps}},
+      {"Caps Lock, lock already on", tap(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, caps), {kCaps}},
+      {"Caps Lock twice",
+       join({tap(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK), tap(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, caps)}),
+       {kCaps, kCaps}},
+      {"Caps Lock held",
+       {down(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK), repeat(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK),
+        repeat(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK), up(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK)},
+       {kCaps}},
+      {"Caps Lock down twice with no release between",
+       {down(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK), down(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK),
+        up(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK)},
+       {kCaps}},
+      {"Caps Lock pressed, focus lost with it down, pressed again",
+       {down(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK), windowEvent(SDL_WINDOWEVENT_FOCUS_LOST),
+        down(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK), up(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK)},
+       {kCaps, kCaps}},
+      // Held keys repeat.
+      {"r held",
+       {down(SDLK_r, SDL_SCANCODE_R), text("r"), repeat(SDLK_r, SDL_SCANCODE_R), text("r"),
+        repeat(SDLK_r, SDL_SCANCODE_R), text("r"), up(SDLK_r, SDL_SCANCODE_R)},
+       {ch('r'), ch('r'), ch('r')}},
+      {"Down held",
+       {down(SDLK_DOWN, SDL_SCANCODE_DOWN), repeat(SDLK_DOWN, SDL_SCANCODE_DOWN), up(SDLK_DOWN, SDL_SCANCODE_DOWN)},
+       {ext(scan::kDown), ext(scan::kDown)}},
+      {"7 held",
+       {down(SDLK_7, SDL_SCANCODE_7), text("7"), repeat(SDLK_7, SDL_SCANCODE_7), text("7")},
+       {ch('7'), ch('7')}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(send(c.events), c.expected);
+  }
+}
+
+TEST_F(WindowTest, WaitsUntilTheDeadlineWhenNothingComes) {
+  const auto start = Clock::now();
+  frontEnd_->waitForInput(start + std::chrono::milliseconds(80), sink_);
+  const auto waited = Clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(70));
+  EXPECT_LT(waited, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(sink_.keys.empty());
+}
+
+TEST_F(WindowTest, APastDeadlineOnlyLooks) {
+  const auto start = Clock::now();
+  frontEnd_->waitForInput(start - std::chrono::seconds(1), sink_);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
+}
+
+TEST_F(WindowTest, AKeyEndsTheWaitEarly) {
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    SDL_Event event = down(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+    SDL_PushEvent(&event);
+  });
+  const auto start = Clock::now();
+  while (sink_.keys.empty() && Clock::now() - start < std::chrono::seconds(5)) {
+    frontEnd_->waitForInput(start + std::chrono::seconds(5), sink_);
+  }
+  const auto waited = Clock::now() - start;
+  typist.join();
+  EXPECT_EQ(sink_.keys, std::vector<KeyPress>{ch(27)});
+  EXPECT_LT(waited, std::chrono::seconds(2));
+}
+
+}  // namespace
+}  // namespace quirk
