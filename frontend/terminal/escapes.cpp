@@ -1,0 +1,69 @@
+#include "frontend/terminal/escapes.h"
+
+#include <array>
+
+#include "machine/screen.h"
+
+namespace quirk {
+
+int ansiColor(int pcColor) {
+  static constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int color = wrapColor(pcColor);
+  return kAnsiOfPc[color % 8] + (color >= 8 ? 8 : 0);
+}
+
+namespace {
+
+void appendTrueColor(std::string& out, int base, int color) {
+  const Rgb rgb = pcColor(color);
+  out += std::to_string(base);
+  out += ";2;";
+  out += std::to_string(rgb.r);
+  out += ';';
+  out += std::to_string(rgb.g);
+  out += ';';
+  out += std::to_string(rgb.b);
+}
+
+void appendSixteen(std::string& out, bool foreground, int color) {
+  const int ansi = ansiColor(color);
+  const int base = foreground ? (ansi < 8 ? 30 : 90) : (ansi < 8 ? 40 : 100);
+  out += std::to_string(base + ansi % 8);
+}
+
+}  // namespace
+
+void appendColors(std::string& out, Pen& pen, int fg, int bg, ColorDepth depth) {
+  const bool fgChanges = pen.fg != fg;
+  const bool bgChanges = pen.bg != bg;
+  if (!fgChanges && !bgChanges) return;
+  out += "\x1b[";
+  if (fgChanges) {
+    if (depth == ColorDepth::trueColor) {
+      appendTrueColor(out, 38, fg);
+    } else {
+      appendSixteen(out, true, fg);
+    }
+  }
+  if (bgChanges) {
+    if (fgChanges) out += ';';
+    if (depth == ColorDepth::trueColor) {
+      appendTrueColor(out, 48, bg);
+    } else {
+      appendSixteen(out, false, bg);
+    }
+  }
+  out += 'm';
+  pen.fg = fg;
+  pen.bg = bg;
+}
+
+void appendMoveTo(std::string& out, int row, int column) {
+  out += "\x1b[";
+  out += std::to_string(row);
+  out += ';';
+  out += std::to_string(column);
+  out += 'H';
+}
+
+}  // namespace quirk

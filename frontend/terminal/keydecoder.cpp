@@ -1,0 +1,241 @@
+#include "frontend/terminal/keydecoder.h"
+
+#include "machine/cp437.h"
+
+namespace quirk {
+namespace {
+
+constexpr char kEsc = 27;
+
+enum class Outcome { key, swallowed, incomplete, notSequence };
+
+struct Parsed {
+  Outcome outcome = Outcome::notSequence;
+  std::size_t length = 0;
+  KeyPress key;
+};
+
+Parsed key(std::size_t length, KeyPress press) { return {Outcome::key, length, press}; }
+Parsed swallowed(std::size_t length) { return {Outcome::swallowed, length, {}}; }
+constexpr Parsed kIncomplete{Outcome::incomplete, 0, {}};
+constexpr Parsed kNotSequence{Outcome::notSequence, 0, {}};
+
+// F1..F10 and the cursor block as xterm, VT220, rxvt and the Linux console number them
+// in ESC [ n ~.
+std::optional<std::uint8_t> tildeKey(int number) {
+  switch (number) {
+    case 1:
+    case 7:
+      return scan::kHome;
+    case 4:
+    case 8:
+      return scan::kEnd;
+    case 5:
+      return scan::kPgUp;
+    case 6:
+      return scan::kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return static_cast<std::uint8_t>(scan::kF1 + number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return static_cast<std::uint8_t>(scan::kF1 + 5 + number - 17);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The final letter of ESC [ ... X or ESC O X.
+std::optional<std::uint8_t> letterKey(char final) {
+  switch (final) {
+    case 'A':
+      return scan::kUp;
+    case 'B':
+      return scan::kDown;
+    case 'C':
+      return scan::kRight;
+    case 'D':
+      return scan::kLeft;
+    case 'H':
+      return scan::kHome;
+    case 'F':
+      return scan::kEnd;
+    case 'P':
+      return scan::kF1;
+    case 'Q':
+      return static_cast<std::uint8_t>(scan::kF1 + 1);
+    case 'R':
+      return static_cast<std::uint8_t>(scan::kF1 + 2);
+    case 'S':
+      return static_cast<std::uint8_t>(scan::kF1 + 3);
+    default:
+      return std::nullopt;
+  }
+}
+
+Parsed parseCsi(std::string_view s, std::size_t at) {
+  std::size_t j = at + 2;
+  if (j >= s.size()) return kIncomplete;
+  if (s[j] == '[') {  // Linux console F1..F5: ESC [ [ A..E
+    if (j + 1 >= s.size()) return kIncomplete;
+    const char c = s[j + 1];
+    if (c >= 'A' && c <= 'E') return key(4, KeyPress::extended(static_cast<std::uint8_t>(scan::kF1 + (c - 'A'))));
+    return swallowed(4);
+  }
+  const std::size_t paramsStart = j;
+  while (j < s.size() && s[j] >= 0x30 && s[j] <= 0x3F) ++j;
+  const std::size_t paramsEnd = j;
+  while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x2F) ++j;
+  if (j >= s.size()) return kIncomplete;
+  const char final = s[j];
+  if (final < 0x40 || final > 0x7E) return kNotSequence;
+  const std::size_t length = j + 1 - at;
+  const std::string_view params = s.substr(paramsStart, paramsEnd - paramsStart);
+  if (!params.empty() && (params[0] == '<' || params[0] == '=' || params[0] == '>' || params[0] == '?')) {
+    return swallowed(length);  // a report from the terminal, not a key
+  }
+  int first = 0;
+  for (char c : params) {
+    if (c < '0' || c > '9') break;
+    first = first * 10 + (c - '0');
+  }
+  if (paramsEnd != j) return swallowed(length);  // intermediates: nothing we know
+  if (final == '~') {
+    if (const auto code = tildeKey(first)) return key(length, KeyPress::extended(*code));
+    return swallowed(length);
+  }
+  if (const auto code = letterKey(final)) return key(length, KeyPress::extended(*code));
+  return swallowed(length);
+}
+
+Parsed parseSs3(std::string_view s, std::size_t at) {
+  std::size_t j = at + 2;
+  while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;  // modifiers some terminals put here
+  if (j >= s.size()) return kIncomplete;
+  const std::size_t length = j + 1 - at;
+  if (s[j] == 'M') return key(length, KeyPress::character(13));  // keypad Enter
+  if (const auto code = letterKey(s[j])) return key(length, KeyPress::extended(*code));
+  return swallowed(length);
+}
+
+// DCS, OSC, APC, PM and SOS strings run to ST (ESC \) or BEL; terminals answer in them.
+Parsed parseString(std::string_view s, std::size_t at) {
+  for (std::size_t j = at + 2; j < s.size(); ++j) {
+    if (s[j] == 7) return swallowed(j + 1 - at);
+    if (s[j] == kEsc) {
+      if (j + 1 >= s.size()) return kIncomplete;
+      if (s[j + 1] == '\\') return swallowed(j + 2 - at);
+    }
+  }
+  return kIncomplete;
+}
+
+Parsed parseEscape(std::string_view s, std::size_t at) {
+  if (at + 1 >= s.size()) return kIncomplete;
+  switch (s[at + 1]) {
+    case '[':
+      return parseCsi(s, at);
+    case 'O':
+      return parseSs3(s, at);
+    case 'P':
+    case ']':
+    case '_':
+    case '^':
+    case 'X':
+      return parseString(s, at);
+    default:
+      return kNotSequence;
+  }
+}
+
+// The length of a UTF-8 sequence from its first byte; 0 for a byte that starts none.
+std::size_t utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+std::optional<KeyPress> plainKey(unsigned char byte) {
+  switch (byte) {
+    case 13:
+    case 10:
+      return KeyPress::character(13);
+    case 8:
+    case 127:
+      return KeyPress::character(8);
+    case 0:
+      return std::nullopt;
+    default:
+      return KeyPress::character(static_cast<char>(byte));  // Tab, Ctrl+letters, ASCII
+  }
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, Clock::time_point now, std::vector<KeyPress>& keys) {
+  if (bytes.empty()) return;
+  expire(now, keys);
+  pending_.append(bytes);
+  lastByte_ = now;
+  decode(keys, false);
+}
+
+void KeyDecoder::expire(Clock::time_point now, std::vector<KeyPress>& keys) {
+  if (!pending_.empty() && now - lastByte_ >= kEscapeWait) decode(keys, true);
+}
+
+std::optional<KeyDecoder::Clock::time_point> KeyDecoder::pendingUntil() const {
+  if (pending_.empty()) return std::nullopt;
+  return lastByte_ + kEscapeWait;
+}
+
+void KeyDecoder::decode(std::vector<KeyPress>& keys, bool waitOver) {
+  const std::string_view s = pending_;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto byte = static_cast<unsigned char>(s[i]);
+    if (byte == kEsc) {
+      const Parsed parsed = parseEscape(s, i);
+      if (parsed.outcome == Outcome::incomplete && !waitOver) break;
+      if (parsed.outcome == Outcome::key) keys.push_back(parsed.key);
+      if (parsed.outcome == Outcome::key || parsed.outcome == Outcome::swallowed) {
+        i += parsed.length;
+      } else {
+        // A lone ESC, or ESC before an ordinary key (Alt+key): the Esc key, then the rest.
+        keys.push_back(KeyPress::character(kEsc));
+        ++i;
+      }
+      continue;
+    }
+    if (byte >= 0x80) {
+      const std::size_t length = utf8Length(byte);
+      if (length == 0) {
+        ++i;
+        continue;
+      }
+      if (i + length > s.size()) {
+        if (!waitOver) break;
+        i = s.size();
+        continue;
+      }
+      char32_t code = byte & (0x7F >> length);
+      for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+      const std::uint8_t pc = unicodeToCp437(code);
+      if (pc != '?' || code == U'?') keys.push_back(KeyPress::character(static_cast<char>(pc)));
+      i += length;
+      continue;
+    }
+    if (const auto press = plainKey(byte)) keys.push_back(*press);
+    ++i;
+  }
+  pending_.erase(0, i);
+}
+
+}  // namespace quirk

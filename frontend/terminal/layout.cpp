@@ -1,0 +1,51 @@
+#include "frontend/terminal/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "machine/screen.h"
+
+namespace quirk {
+namespace {
+
+// A terminal that does not tell its pixels has cells about twice as tall as wide.
+constexpr int kAssumedCellWidth = 10;
+constexpr int kAssumedCellHeight = 20;
+
+}  // namespace
+
+TextLayout textLayout(const TerminalSize& size, bool doubleWidth) {
+  TextLayout layout;
+  layout.doubleWidth = doubleWidth;
+  layout.neededColumns = doubleWidth ? 2 * kColumns : kColumns;
+  layout.neededRows = kRows;
+  layout.fits = size.columns >= layout.neededColumns && size.rows >= layout.neededRows;
+  layout.lineWidth = doubleWidth ? size.columns / 2 : size.columns;
+  layout.top = 1 + std::max(0, (size.rows - kRows) / 2);
+  layout.left = 1 + std::max(0, (layout.lineWidth - kColumns) / 2);
+  return layout;
+}
+
+PictureLayout pictureLayout(const TerminalSize& size, int rowsSpare) {
+  PictureLayout layout;
+  const bool pixelsKnown = size.pixelWidth > 0 && size.pixelHeight > 0 && size.columns > 0 && size.rows > 0;
+  layout.cellWidth = pixelsKnown ? std::max(1, size.pixelWidth / size.columns) : kAssumedCellWidth;
+  layout.cellHeight = pixelsKnown ? std::max(1, size.pixelHeight / size.rows) : kAssumedCellHeight;
+  const int columns = std::max(1, size.columns);
+  const int rows = std::max(1, size.rows - rowsSpare);
+  // Width over height of the whole picture is 4:3.
+  const double heightLimitedColumns = rows * 4.0 * layout.cellHeight / (3.0 * layout.cellWidth);
+  if (heightLimitedColumns <= columns) {
+    layout.rows = rows;
+    layout.columns = std::clamp(static_cast<int>(std::lround(heightLimitedColumns)), 1, columns);
+  } else {
+    layout.columns = columns;
+    const double widthLimitedRows = columns * 3.0 * layout.cellWidth / (4.0 * layout.cellHeight);
+    layout.rows = std::clamp(static_cast<int>(std::lround(widthLimitedRows)), 1, rows);
+  }
+  layout.left = 1 + (columns - layout.columns) / 2;
+  layout.top = 1 + (rows - layout.rows) / 2;
+  return layout;
+}
+
+}  // namespace quirk

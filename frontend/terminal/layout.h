@@ -1,0 +1,42 @@
+#pragma once
+
+namespace quirk {
+
+// The terminal's size in cells and, where it tells, in pixels.
+struct TerminalSize {
+  int columns = 80;
+  int rows = 25;
+  int pixelWidth = 0;
+  int pixelHeight = 0;
+  bool operator==(const TerminalSize&) const = default;
+};
+
+// Where the 40x25 text screen sits in the terminal. Columns count character positions:
+// on a double-width line one position is two terminal columns.
+struct TextLayout {
+  bool doubleWidth = false;
+  bool fits = false;
+  int neededColumns = 40;
+  int neededRows = 25;
+  int top = 1;         // terminal row of screen row 1
+  int left = 1;        // character position of screen column 1
+  int lineWidth = 80;  // character positions on a line
+};
+
+TextLayout textLayout(const TerminalSize& size, bool doubleWidth);
+
+// Where a 4:3 picture sits, in cells.
+struct PictureLayout {
+  int top = 1;
+  int left = 1;
+  int columns = 0;
+  int rows = 0;
+  int cellWidth = 0;  // pixels, as the terminal reports or as assumed
+  int cellHeight = 0;
+};
+
+// Fits the PC's 4:3 picture into the terminal, centred; `rowsSpare` rows are kept free
+// at the bottom (a sixel image that touched the last row would scroll the screen).
+PictureLayout pictureLayout(const TerminalSize& size, int rowsSpare);
+
+}  // namespace quirk

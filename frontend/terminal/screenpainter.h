@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend/terminal/escapes.h"
+#include "frontend/terminal/layout.h"
+#include "frontend/terminal/picture.h"
+#include "frontend/terminal/terminal.h"
+#include "machine/screen.h"
+
+namespace quirk {
+
+struct PainterConfig {
+  bool doubleWidth = false;
+  ColorDepth colors = ColorDepth::sixteen;
+  TerminalGraphics graphics = TerminalGraphics::symbols;
+};
+
+// Turns the machine's screen into terminal output. It keeps a copy of what the terminal
+// shows, so a paint sends only the cells that changed, and nothing when the screen's
+// version and cursor are as last painted.
+class ScreenPainter {
+ public:
+  ScreenPainter(PainterConfig config, TerminalSize size);
+  ~ScreenPainter();
+  ScreenPainter(const ScreenPainter&) = delete;
+  ScreenPainter& operator=(const ScreenPainter&) = delete;
+
+  // Appends what makes the terminal show the screen.
+  void paint(const Screen& screen, std::string& out);
+  // The terminal changed size: everything is drawn again from the last screen.
+  void resize(TerminalSize size, std::string& out);
+  // The terminal's contents are lost (back from Ctrl-Z): everything is drawn again.
+  void repaint(std::string& out);
+
+  const PainterConfig& config() const { return config_; }
+  const TerminalSize& size() const { return size_; }
+  // The message shown while the terminal is too small, and whether it is shown.
+  std::string tooSmallMessage() const;
+  bool showingTooSmall() const { return shown_ == Shown::message; }
+
+ private:
+  enum class Shown { nothing, message, text, symbols, image };
+
+  struct CursorState {
+    bool visible = false;
+    int row = 0;
+    int column = 0;
+    bool operator==(const CursorState&) const = default;
+  };
+
+  void draw(std::string& out);
+  void drawMessage(std::string& out);
+  void drawText(std::string& out, const TextLayout& layout);
+  void drawPicture(std::string& out);
+  // Clears the terminal and forgets what it showed.
+  void clearAll(std::string& out);
+  // Writes the cells of a grid that differ from the copy of what the terminal shows.
+  void writeGrid(std::string& out, const std::vector<TerminalCell>& cells, int columns, int rows, int top, int left,
+                 int lineWidth);
+  void writeCell(std::string& out, const TerminalCell& cell, int row, int position, int lineWidth);
+  void setCursorShown(std::string& out, bool shown);
+
+  PainterConfig config_;
+  TerminalSize size_;
+  PictureRenderer pictures_;
+
+  // The screen last painted, so a resize or a return from Ctrl-Z can draw it again.
+  std::unique_ptr<Screen> latest_;
+  std::unique_ptr<Frame> frame_;
+  std::uint64_t latestVersion_ = 0;
+  CursorState latestCursor_;
+  bool dirty_ = true;
+
+  // What the terminal shows.
+  Shown shown_ = Shown::nothing;
+  std::vector<TerminalCell> shadow_;
+  int shadowColumns_ = 0;
+  int shadowRows_ = 0;
+  bool shadowValid_ = false;
+  Pen pen_;
+  std::optional<int> cursorRow_;  // where the terminal's cursor is, when known
+  std::optional<int> cursorPosition_;
+  std::optional<bool> cursorShown_;
+  std::uint64_t imageVersion_ = 0;
+  int kittyImageId_ = 0;  // the kitty image on the terminal, 0 for none
+};
+
+}  // namespace quirk

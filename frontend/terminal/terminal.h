@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "machine/frontend.h"
+
+namespace quirk {
+
+// How graphics modes are drawn in a terminal.
+enum class TerminalGraphics { kitty, sixel, symbols };
+
+struct TerminalOptions {
+  std::optional<bool> doubleWidth;           // --double-width on|off; else found from the terminal
+  std::optional<TerminalGraphics> graphics;  // --terminal-graphics; else asked of the terminal
+};
+
+// The machine in the terminal on stdin/stdout: the alternate screen, keys without echo,
+// and the terminal back as it was on every way out (shutdown, Ctrl-C, SIGTERM, SIGHUP,
+// crash signals; Ctrl-Z suspends with it restored).
+// Throws std::runtime_error with a clear message when stdin/stdout is not a terminal.
+std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const TerminalOptions& options);
+
+}  // namespace quirk

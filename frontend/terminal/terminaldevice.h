@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "frontend/terminal/layout.h"
+
+namespace quirk {
+
+// What the signal handlers noted since the last look.
+struct TerminalEvents {
+  bool interrupted = false;  // Ctrl-C, SIGTERM, SIGHUP: power off
+  bool resized = false;      // SIGWINCH
+  bool suspend = false;      // Ctrl-Z
+  bool continued = false;    // SIGCONT after someone else stopped us
+};
+
+// The terminal on two descriptors, taken over for the machine: no echo, no line editing,
+// the alternate screen. It comes back as it was on destruction or restore(), and, through
+// the signal handlers, on Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and crash signals. One at a time.
+class TerminalDevice {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // `leaveExtra` is sent before leaving the alternate screen (e.g. deleting kitty images).
+  // Throws std::runtime_error when the descriptors are not a terminal.
+  TerminalDevice(int inFd, int outFd, const std::string& leaveExtra);
+  ~TerminalDevice();
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  // Gives the terminal back as it was; idempotent.
+  void restore();
+  bool active() const { return active_; }
+  // False once the terminal has gone away (hang-up, EIO).
+  bool alive() const { return alive_; }
+
+  TerminalSize size() const;
+  void write(std::string_view bytes);
+
+  // Blocks until input, a signal or the time; appends what was read.
+  void wait(Clock::time_point until, std::string& input);
+  TerminalEvents takeEvents();
+
+  // Ctrl-Z: restores the terminal, stops the process, and takes the terminal over again
+  // once the shell continues it.
+  void suspend();
+  // Takes the terminal over again after someone else stopped and continued us.
+  void reenter();
+
+  // Sends a request and reads the reply until `complete` says it is whole or the time is up.
+  template <typename Complete>
+  std::string ask(std::string_view request, std::chrono::milliseconds timeout, Complete complete) {
+    write(request);
+    std::string reply;
+    const Clock::time_point until = Clock::now() + timeout;
+    while (alive_ && !complete(reply) && Clock::now() < until) wait(until, reply);
+    return reply;
+  }
+
+ private:
+  void enterModes();
+
+  int inFd_ = -1;
+  int outFd_ = -1;
+  int wakeRead_ = -1;
+  std::string enterBytes_;
+  std::string leaveBytes_;
+  bool active_ = false;
+  bool alive_ = true;
+};
+
+}  // namespace quirk

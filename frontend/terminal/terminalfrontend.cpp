@@ -1,0 +1,121 @@
+#include "frontend/terminal/terminalfrontend.h"
+
+#include <unistd.h>
+
+namespace quirk {
+namespace {
+
+constexpr std::chrono::milliseconds kDeviceAttributesTimeout{150};
+
+}  // namespace
+
+PainterConfig choosePainterConfig(const TerminalOptions& options, const TerminalEnvironment& env,
+                                  std::optional<bool> daSaysSixel) {
+  PainterConfig config;
+  config.doubleWidth = options.doubleWidth.value_or(drawsDoubleWidthLines(env));
+  config.colors = hasTrueColor(env) ? ColorDepth::trueColor : ColorDepth::sixteen;
+  if (options.graphics) {
+    config.graphics = *options.graphics;
+  } else if (const auto decided = graphicsFromEnvironment(env)) {
+    config.graphics = *decided;
+  } else {
+    config.graphics = daSaysSixel.value_or(false) ? TerminalGraphics::sixel : TerminalGraphics::symbols;
+  }
+  return config;
+}
+
+TerminalFrontEnd::TerminalFrontEnd(int inFd, int outFd, const TerminalOptions& options,
+                                   const TerminalEnvironment& env) {
+  // Kitty images outlive the alternate screen unless deleted.
+  const bool maybeKitty = options.graphics == TerminalGraphics::kitty ||
+                          (!options.graphics && graphicsFromEnvironment(env) == TerminalGraphics::kitty);
+  device_ = std::make_unique<TerminalDevice>(inFd, outFd, maybeKitty ? escape::kKittyDeleteAll : "");
+
+  std::optional<bool> daSaysSixel;
+  if (!options.graphics && !graphicsFromEnvironment(env)) {
+    const std::string reply = device_->ask(
+        escape::kPrimaryDeviceAttributes, kDeviceAttributesTimeout,
+        [](const std::string& bytes) { return findDeviceAttributes(bytes, nullptr, nullptr).has_value(); });
+    std::string before;
+    std::string after;
+    if (const auto attributes = findDeviceAttributes(reply, &before, &after)) {
+      daSaysSixel = deviceAttributesListSixel(*attributes);
+      typedEarly_ = before + after;
+    } else {
+      typedEarly_ = reply;
+    }
+  }
+  painter_ = std::make_unique<ScreenPainter>(choosePainterConfig(options, env, daSaysSixel), device_->size());
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() { shutdown(); }
+
+void TerminalFrontEnd::flush(std::string& out) {
+  if (!out.empty()) device_->write(out);
+  out.clear();
+}
+
+bool TerminalFrontEnd::handleEvents() {
+  const TerminalEvents events = device_->takeEvents();
+  if (events.interrupted) powerOffAsked_ = true;
+  std::string out;
+  if (events.suspend) {
+    device_->suspend();
+    painter_->resize(device_->size(), out);
+  } else if (events.continued) {
+    device_->reenter();
+    painter_->resize(device_->size(), out);
+  } else if (events.resized) {
+    painter_->resize(device_->size(), out);
+  }
+  flush(out);
+  return powerOffAsked_ || !device_->alive();
+}
+
+void TerminalFrontEnd::present(const Screen& screen) {
+  if (!device_->active()) return;
+  handleEvents();
+  std::string out;
+  painter_->paint(screen, out);
+  flush(out);
+}
+
+void TerminalFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) {
+  if (!device_->active()) return;
+  using Clock = std::chrono::steady_clock;
+  if (!typedEarly_.empty()) {
+    decoder_.feed(typedEarly_, Clock::now(), keys_);
+    typedEarly_.clear();
+  }
+  bool looked = false;
+  for (;;) {
+    if (handleEvents()) {
+      keys_.clear();
+      sink.powerOffRequested();
+      return;
+    }
+    const Clock::time_point now = Clock::now();
+    decoder_.expire(now, keys_);
+    if (!keys_.empty() || (looked && now >= deadline)) break;
+    // A started escape sequence is decided when its short wait runs out, even if the
+    // machine would sleep longer.
+    Clock::time_point until = deadline;
+    if (const auto pending = decoder_.pendingUntil()) until = std::min(until, *pending);
+    std::string input;
+    device_->wait(until, input);
+    looked = true;
+    decoder_.feed(input, Clock::now(), keys_);
+  }
+  for (const KeyPress& key : keys_) sink.keyPressed(key);
+  keys_.clear();
+}
+
+void TerminalFrontEnd::shutdown() {
+  if (device_) device_->restore();
+}
+
+std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const TerminalOptions& options) {
+  return std::make_unique<TerminalFrontEnd>(STDIN_FILENO, STDOUT_FILENO, options, TerminalEnvironment::fromProcess());
+}
+
+}  // namespace quirk

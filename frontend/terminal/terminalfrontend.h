@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/terminal/keydecoder.h"
+#include "frontend/terminal/screenpainter.h"
+#include "frontend/terminal/terminal.h"
+#include "frontend/terminal/terminaldevice.h"
+#include "frontend/terminal/terminalenv.h"
+#include "machine/frontend.h"
+
+namespace quirk {
+
+// How the front end will draw, decided from the options, the environment and, for
+// sixels, the terminal's answer to a Primary DA query.
+PainterConfig choosePainterConfig(const TerminalOptions& options, const TerminalEnvironment& env,
+                                  std::optional<bool> daSaysSixel);
+
+class TerminalFrontEnd final : public FrontEnd {
+ public:
+  // Takes over the terminal on the two descriptors (stdin and stdout for the app, a pty
+  // in tests).
+  TerminalFrontEnd(int inFd, int outFd, const TerminalOptions& options, const TerminalEnvironment& env);
+  ~TerminalFrontEnd() override;
+
+  bool realTime() const override { return true; }
+  void present(const Screen& screen) override;
+  void waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) override;
+  void shutdown() override;
+
+  const PainterConfig& painterConfig() const { return painter_->config(); }
+
+ private:
+  // Acts on what the signal handlers noted; true when the machine should power off.
+  bool handleEvents();
+  void flush(std::string& out);
+
+  std::unique_ptr<TerminalDevice> device_;
+  std::unique_ptr<ScreenPainter> painter_;
+  KeyDecoder decoder_;
+  std::string typedEarly_;  // keys that came in with the terminal's answers at start
+  std::vector<KeyPress> keys_;
+  bool powerOffAsked_ = false;
+};
+
+}  // namespace quirk

@@ -1,0 +1,216 @@
+// The real quirk binary in a real terminal (tmux): what a user sees, and the terminal
+// given back afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "tests/support/harness.h"
+
+namespace quirk {
+namespace {
+
+using std::chrono::milliseconds;
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  std::array<char, 4096> buffer{};
+  std::size_t got = 0;
+  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
+  pclose(pipe);
+  return out;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+// One tmux server of our own, 80x25, running a shell command.
+class TmuxSession {
+ public:
+  explicit TmuxSession(const std::string& command)
+      : socket_("quirk-test-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+    run(tmux() + " new-session -d -s main -x 80 -y 25 " + quoted(command) + " 2>&1");
+  }
+  ~TmuxSession() { run(tmux() + " kill-server 2>/dev/null"); }
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  void keys(const std::string& names) { run(tmux() + " send-keys -t main " + names); }
+  void text(const std::string& literal) { run(tmux() + " send-keys -t main -l " + quoted(literal)); }
+  std::string screen(bool colours = false) { return run(tmux() + " capture-pane -t main -p" + (colours ? " -e" : "")); }
+  void resize(int columns, int rows) {
+    run(tmux() + " resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+  // The process the pane's shell is running in the foreground.
+  int child() {
+    const std::string shell = run(tmux() + " display -p -t main '#{pane_pid}'");
+    const std::string pid = shell.substr(0, shell.find('\n'));
+    const std::string children = run("cat /proc/" + pid + "/task/" + pid + "/children 2>/dev/null");
+    return children.empty() ? 0 : std::stoi(children);
+  }
+  std::string flags() { return run(tmux() + " display -p -t main 'alt=#{alternate_on} cursor=#{cursor_flag}'"); }
+
+  // Polls the screen until the test holds; false after the time.
+  bool waitFor(const std::function<bool(const std::string&)>& test, milliseconds timeout = milliseconds(5000)) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+      if (test(screen())) return true;
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    return false;
+  }
+  bool waitForText(const std::string& wanted, milliseconds timeout = milliseconds(5000)) {
+    return waitFor([&](const std::string& s) { return s.find(wanted) != std::string::npos; }, timeout);
+  }
+
+ private:
+  std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+  std::string socket_;
+};
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (!std::filesystem::exists(QUIRK_BINARY)) GTEST_SKIP() << "no quirk binary at " << QUIRK_BINARY;
+    disk_.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  }
+
+  // The shell line: a mark on the main screen and the tty settings before, quirk, then
+  // its exit status and whether the tty settings came back the same.
+  std::string command() const {
+    return "ulimit -c 0; printf 'BEFORE\\n'; settings=$(stty -g); " + std::string(QUIRK_BINARY) +
+           " --display terminal --disk " + quoted(disk_.path().string()) +
+           " PICKER7; status=$?; [ \"$settings\" = \"$(stty -g)\" ] && same=yes || same=no; "
+           "printf 'EXIT=%s TTY-SAME=%s\\n' $status $same; sleep 30";
+  }
+
+  // From a fresh start past the intro notice and the splash to the menu.
+  void reachMenu(TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.waitForText("Press Any Key To Continue")) << tmux.screen();
+    tmux.keys("x");
+    // The splash is a picture; a key gets past it once it is up.
+    ASSERT_TRUE(tmux.waitFor([](const std::string& s) { return s.find("Press Any Key") == std::string::npos; }));
+    const bool menu = tmux.waitFor(
+        [&](const std::string& s) {
+          if (s.find("Make Your Choice:") != std::string::npos) return true;
+          tmux.keys("x");
+          std::this_thread::sleep_for(milliseconds(200));
+          return false;
+        },
+        milliseconds(8000));
+    ASSERT_TRUE(menu) << tmux.screen();
+  }
+
+  void expectGivenBack(TmuxSession& tmux, const std::string& status = "0") {
+    ASSERT_TRUE(tmux.waitForText("EXIT=" + status)) << tmux.screen();
+    const std::string screen = tmux.screen();
+    EXPECT_NE(screen.find("BEFORE"), std::string::npos) << "the main screen is back";
+    EXPECT_EQ(screen.find("Make Your Choice"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("TTY-SAME=yes"), std::string::npos) << screen;
+    EXPECT_EQ(tmux.flags(), "alt=0 cursor=1\n");
+  }
+
+  test::TempDisk disk_;
+};
+
+TEST_F(EndToEnd, MenuIsDrawnAndTheTerminalComesBackAfterExit) {
+  TmuxSession tmux(command());
+  reachMenu(tmux);
+  EXPECT_EQ(tmux.flags(), "alt=1 cursor=0\n");
+
+  // Inside tmux: one column per cell, the 40 columns centred in 80.
+  const std::string screen = tmux.screen();
+  EXPECT_NE(screen.find(std::string(20, ' ') + "╔══"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Make Your Choice:"), std::string::npos);
+
+  // The bar moves down: Optics gets the bright white bar.
+  tmux.keys("Down");
+  ASSERT_TRUE(tmux.waitFor([&](const std::string&) {
+    const std::string coloured = tmux.screen(true);
+    const std::size_t optics = coloured.find("ptics");
+    const std::size_t line = coloured.rfind('\n', optics);
+    return optics != std::string::npos && coloured.substr(line, optics - line).find("107m") != std::string::npos;
+  })) << tmux.screen(true);
+
+  tmux.keys("e");
+  ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
+  tmux.text("EXIT");
+  tmux.keys("Enter");
+  expectGivenBack(tmux);
+}
+
+TEST_F(EndToEnd, CtrlCPowersOffAndGivesTheTerminalBack) {
+  TmuxSession tmux(command());
+  reachMenu(tmux);
+  tmux.keys("C-c");
+  expectGivenBack(tmux);
+}
+
+TEST_F(EndToEnd, CrashSignalRestoresTheTerminalAndEndsAsItWould) {
+  TmuxSession tmux(command());
+  reachMenu(tmux);
+  const int quirk = tmux.child();
+  ASSERT_GT(quirk, 0);
+  kill(quirk, SIGSEGV);
+  expectGivenBack(tmux, "139");  // 128 + SIGSEGV: the default action, as without us
+}
+
+TEST_F(EndToEnd, CtrlZSuspendsWithTheTerminalBackAndFgRedraws) {
+  // A shell with job control, as a user has.
+  TmuxSession tmux("exec bash --norc --noprofile -i");
+  tmux.text("PS1='$ '; settings=$(stty -g); clear; " + std::string(QUIRK_BINARY) + " --display terminal --disk " +
+            quoted(disk_.path().string()) + " PICKER7");
+  tmux.keys("Enter");
+  reachMenu(tmux);
+  tmux.keys("C-z");
+  ASSERT_TRUE(tmux.waitForText("Stopped")) << tmux.screen();
+  EXPECT_EQ(tmux.flags(), "alt=0 cursor=1\n");
+  tmux.text("[ \"$settings\" = \"$(stty -g)\" ] && echo TTY-SAME=yes");
+  tmux.keys("Enter");
+  EXPECT_TRUE(tmux.waitForText("TTY-SAME=yes")) << tmux.screen();
+
+  tmux.text("fg");
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.waitForText("Make Your Choice:")) << tmux.screen();
+  EXPECT_EQ(tmux.screen().find("Stopped"), std::string::npos) << "everything drawn again";
+  EXPECT_EQ(tmux.flags(), "alt=1 cursor=0\n");
+  tmux.keys("C-c");
+  ASSERT_TRUE(tmux.waitFor([](const std::string& s) { return s.find("Make Your Choice") == std::string::npos; }));
+  EXPECT_EQ(tmux.flags(), "alt=0 cursor=1\n");
+}
+
+TEST_F(EndToEnd, ShrinkingAsksForRoomAndGrowingRedraws) {
+  TmuxSession tmux(command());
+  reachMenu(tmux);
+  tmux.resize(30, 20);
+  ASSERT_TRUE(tmux.waitForText("Please make the terminal at")) << tmux.screen();
+  EXPECT_EQ(tmux.screen().find("Make Your Choice"), std::string::npos);
+  tmux.resize(80, 25);
+  ASSERT_TRUE(tmux.waitForText("Make Your Choice:")) << tmux.screen();
+  EXPECT_EQ(tmux.screen().find("Please make"), std::string::npos);
+  tmux.keys("C-c");
+  expectGivenBack(tmux);
+}
+
+}  // namespace
+}  // namespace quirk

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "frontend/terminal/escapes.h"
+#include "frontend/terminal/layout.h"
+#include "frontend/terminal/terminalenv.h"
+#include "frontend/terminal/terminalfrontend.h"
+
+namespace quirk {
+namespace {
+
+TerminalEnvironment env(std::string term, std::string colorTerm = "") {
+  TerminalEnvironment e;
+  e.term = std::move(term);
+  e.colorTerm = std::move(colorTerm);
+  return e;
+}
+
+TerminalEnvironment inTmux() {
+  TerminalEnvironment e = env("tmux-256color");
+  e.inTmux = true;
+  return e;
+}
+
+TerminalEnvironment inScreen() {
+  TerminalEnvironment e = env("screen");
+  e.inScreen = true;
+  return e;
+}
+
+TerminalEnvironment tmuxInsideXterm() {
+  // TERM may still say xterm (a user's override); $TMUX decides.
+  TerminalEnvironment e = env("xterm-256color");
+  e.inTmux = true;
+  return e;
+}
+
+TerminalEnvironment kittyWindow() {
+  TerminalEnvironment e = env("xterm-256color");
+  e.kittyWindow = true;
+  return e;
+}
+
+TerminalEnvironment gnomeTerminal() {
+  TerminalEnvironment e = env("xterm-256color");
+  e.vte = true;
+  return e;
+}
+
+struct WidthCase {
+  const char* name;
+  TerminalEnvironment environment;
+  bool doubleWidth;
+};
+
+class DoubleWidthLines : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(DoubleWidthLines, AreUsedWhereTheTerminalDrawsThem) {
+  EXPECT_EQ(drawsDoubleWidthLines(GetParam().environment), GetParam().doubleWidth) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, DoubleWidthLines,
+                         ::testing::Values(WidthCase{"xterm", env("xterm"), true},
+                                           WidthCase{"xterm_256color", env("xterm-256color"), true},
+                                           WidthCase{"vt220", env("vt220"), true}, WidthCase{"tmux", inTmux(), false},
+                                           WidthCase{"tmux_with_xterm_term", tmuxInsideXterm(), false},
+                                           WidthCase{"gnu_screen", inScreen(), false},
+                                           WidthCase{"screen_term_only", env("screen-256color"), false},
+                                           WidthCase{"linux_console", env("linux"), false},
+                                           WidthCase{"kitty_term", env("xterm-kitty"), false},
+                                           WidthCase{"kitty_window", kittyWindow(), false},
+                                           WidthCase{"vte", gnomeTerminal(), false},
+                                           WidthCase{"dumb", env("dumb"), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalChoices, TrueColorComesFromColorterm) {
+  EXPECT_TRUE(hasTrueColor(env("xterm", "truecolor")));
+  EXPECT_TRUE(hasTrueColor(env("xterm", "24bit")));
+  EXPECT_FALSE(hasTrueColor(env("xterm", "")));
+  EXPECT_FALSE(hasTrueColor(env("xterm", "yes")));
+}
+
+TEST(TerminalChoices, GraphicsFromEnvironmentOrAsked) {
+  EXPECT_EQ(graphicsFromEnvironment(inTmux()), TerminalGraphics::symbols);
+  EXPECT_EQ(graphicsFromEnvironment(tmuxInsideXterm()), TerminalGraphics::symbols);
+  EXPECT_EQ(graphicsFromEnvironment(inScreen()), TerminalGraphics::symbols);
+  EXPECT_EQ(graphicsFromEnvironment(env("xterm-kitty")), TerminalGraphics::kitty);
+  EXPECT_EQ(graphicsFromEnvironment(kittyWindow()), TerminalGraphics::kitty);
+  EXPECT_EQ(graphicsFromEnvironment(env("linux")), TerminalGraphics::symbols);
+  EXPECT_EQ(graphicsFromEnvironment(env("xterm-256color")), std::nullopt);  // ask the terminal
+  // Inside tmux even a kitty outside does not get images.
+  TerminalEnvironment kittyThenTmux = kittyWindow();
+  kittyThenTmux.inTmux = true;
+  EXPECT_EQ(graphicsFromEnvironment(kittyThenTmux), TerminalGraphics::symbols);
+}
+
+TEST(TerminalChoices, OptionsOverrideWhatWasFound) {
+  TerminalOptions options;
+  EXPECT_FALSE(choosePainterConfig(options, inTmux(), std::nullopt).doubleWidth);
+  EXPECT_TRUE(choosePainterConfig(options, env("xterm"), std::nullopt).doubleWidth);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), true).graphics, TerminalGraphics::sixel);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), false).graphics, TerminalGraphics::symbols);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), std::nullopt).graphics, TerminalGraphics::symbols);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm", "truecolor"), false).colors, ColorDepth::trueColor);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), false).colors, ColorDepth::sixteen);
+
+  options.doubleWidth = true;
+  options.graphics = TerminalGraphics::kitty;
+  const PainterConfig forced = choosePainterConfig(options, inTmux(), false);
+  EXPECT_TRUE(forced.doubleWidth);
+  EXPECT_EQ(forced.graphics, TerminalGraphics::kitty);
+  options.doubleWidth = false;
+  EXPECT_FALSE(choosePainterConfig(options, env("xterm"), false).doubleWidth);
+}
+
+TEST(DeviceAttributes, SixelIsAttributeFour) {
+  EXPECT_TRUE(deviceAttributesListSixel("\x1b[?62;4;6;22c"));
+  EXPECT_TRUE(deviceAttributesListSixel("\x1b[?63;1;2;4c"));
+  EXPECT_TRUE(deviceAttributesListSixel("\x1b[?4c"));
+  EXPECT_FALSE(deviceAttributesListSixel("\x1b[?62;1;6;22c"));  // xterm without sixel
+  EXPECT_FALSE(deviceAttributesListSixel("\x1b[?64;14;41c"));   // 14 and 41 are not 4
+  EXPECT_FALSE(deviceAttributesListSixel("\x1b[?6c"));          // Linux console
+  EXPECT_FALSE(deviceAttributesListSixel(""));
+}
+
+TEST(DeviceAttributes, ReplyIsFoundAmongTypedKeys) {
+  std::string before;
+  std::string after;
+  const auto reply = findDeviceAttributes("ab\x1b[?62;4c\x1b[A", &before, &after);
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(*reply, "\x1b[?62;4c");
+  EXPECT_EQ(before, "ab");
+  EXPECT_EQ(after, "\x1b[A");
+  EXPECT_FALSE(findDeviceAttributes("\x1b[?62;4", nullptr, nullptr).has_value());  // not whole yet
+}
+
+TEST(ColorMapping, PcColoursToAnsiOrder) {
+  // PC: black blue green cyan red magenta brown lightgray, then the bright eight.
+  const int expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(ansiColor(pc), expected[pc]) << "PC colour " << pc;
+}
+
+TEST(ColorMapping, SgrNamesOnlyWhatChanges) {
+  Pen pen;
+  std::string out;
+  appendColors(out, pen, 14, 1, ColorDepth::sixteen);
+  EXPECT_EQ(out, "\x1b[93;44m");  // yellow on blue
+  out.clear();
+  appendColors(out, pen, 14, 4, ColorDepth::sixteen);
+  EXPECT_EQ(out, "\x1b[41m");
+  out.clear();
+  appendColors(out, pen, 14, 4, ColorDepth::sixteen);
+  EXPECT_EQ(out, "");
+  out.clear();
+  appendColors(out, pen, 6, 12, ColorDepth::trueColor);
+  EXPECT_EQ(out, "\x1b[38;2;170;85;0;48;2;255;85;85m");  // brown on light red, exact
+}
+
+TEST(TextLayouts, DoubleWidthFillsEightyColumns) {
+  const TextLayout layout = textLayout({80, 25, 0, 0}, true);
+  EXPECT_TRUE(layout.fits);
+  EXPECT_EQ(layout.top, 1);
+  EXPECT_EQ(layout.left, 1);
+  EXPECT_EQ(layout.lineWidth, 40);
+  EXPECT_FALSE(textLayout({79, 25, 0, 0}, true).fits);
+  EXPECT_EQ(textLayout({79, 25, 0, 0}, true).neededColumns, 80);
+}
+
+TEST(TextLayouts, SingleWidthIsCentred) {
+  const TextLayout exact = textLayout({40, 25, 0, 0}, false);
+  EXPECT_TRUE(exact.fits);
+  EXPECT_EQ(exact.left, 1);
+  const TextLayout wide = textLayout({80, 25, 0, 0}, false);
+  EXPECT_EQ(wide.left, 21);
+  EXPECT_EQ(wide.top, 1);
+  const TextLayout big = textLayout({101, 30, 0, 0}, false);
+  EXPECT_EQ(big.left, 31);
+  EXPECT_EQ(big.top, 3);
+  EXPECT_FALSE(textLayout({39, 25, 0, 0}, false).fits);
+  EXPECT_FALSE(textLayout({80, 24, 0, 0}, false).fits);
+}
+
+TEST(PictureLayouts, FourByThreeCentred) {
+  // 80x25 cells of 10x20 pixels: 500 pixels high, so 666 wide: 67 columns.
+  const PictureLayout tall = pictureLayout({80, 25, 0, 0}, 0);
+  EXPECT_EQ(tall.rows, 25);
+  EXPECT_EQ(tall.columns, 67);
+  EXPECT_EQ(tall.left, 7);
+  EXPECT_EQ(tall.top, 1);
+  // A narrow terminal limits the width instead.
+  const PictureLayout narrow = pictureLayout({40, 50, 400, 1000}, 0);
+  EXPECT_EQ(narrow.columns, 40);
+  EXPECT_EQ(narrow.rows, 15);  // 400 px wide -> 300 px high -> 15 rows of 20
+  EXPECT_EQ(narrow.top, 18);
+  // Reported pixels change the cell shape: 9x18 cells, one row kept spare.
+  const PictureLayout sixel = pictureLayout({80, 25, 720, 450}, 1);
+  EXPECT_EQ(sixel.cellWidth, 9);
+  EXPECT_EQ(sixel.cellHeight, 18);
+  EXPECT_EQ(sixel.rows, 24);
+  EXPECT_EQ(sixel.columns, 64);  // 24*18 = 432 px high -> 576 px wide
+}
+
+}  // namespace
+}  // namespace quirk

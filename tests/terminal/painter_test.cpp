@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/terminal/screenpainter.h"
+#include "machine/cp437.h"
+#include "tests/terminal/vtmodel.h"
+
+namespace quirk {
+namespace {
+
+using test::VtModel;
+
+std::string ansi(int pc) { return "ansi:" + std::to_string(ansiColor(pc)); }
+
+// A painter, the terminal it draws on, and a screen to draw.
+class Painter : public ::testing::Test {
+ protected:
+  void start(PainterConfig config, TerminalSize size) {
+    size_ = size;
+    painter_ = std::make_unique<ScreenPainter>(config, size);
+    vt_ = std::make_unique<VtModel>(size.columns, size.rows);
+  }
+  // Paints and returns the bytes sent.
+  std::string paint() {
+    std::string out;
+    painter_->paint(screen_, out);
+    vt_->feed(out);
+    return out;
+  }
+  void write(int row, int column, std::string_view text, int fg, int bg) {
+    screen_.locate(row, column);
+    screen_.putText(text, fg, bg);
+  }
+  // The whole text screen as the terminal shows it, at the given place.
+  void expectShown(int top, int left) {
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        const Cell& cell = screen_.cell(row, column);
+        const VtModel::Cell& shown = vt_->at(top + row - 1, left + column - 1);
+        ASSERT_EQ(shown.ch, cell.ch == 0 ? U' ' : cp437ToUnicode(cell.ch)) << row << "," << column;
+        ASSERT_EQ(shown.fg, ansi(cell.fg)) << row << "," << column;
+        ASSERT_EQ(shown.bg, ansi(cell.bg)) << row << "," << column;
+      }
+    }
+  }
+
+  TerminalSize size_;
+  Screen screen_;
+  std::unique_ptr<ScreenPainter> painter_;
+  std::unique_ptr<VtModel> vt_;
+};
+
+TEST_F(Painter, CentresTheScreenOneColumnPerCell) {
+  start({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  screen_.clear(15, 1);
+  write(1, 1, "\xc9\xcd\xbb", 12, 1);  // box corners in cp437
+  write(13, 15, "Pendulum", 0, 15);
+  write(25, 40, "\x01", 14, 4);  // the last cell, a smiley
+  paint();
+  expectShown(1, 21);
+  EXPECT_EQ(vt_->text(1, 21, 3), "╔═╗");
+  EXPECT_EQ(vt_->text(25, 60, 1), "☺");
+  EXPECT_EQ(vt_->at(1, 20).bg, "default");  // outside the PC screen
+  EXPECT_FALSE(vt_->doubleWidth(1));
+  EXPECT_TRUE(vt_->unknown().empty()) << vt_->unknown().front();
+}
+
+TEST_F(Painter, DoubleWidthLinesOnEveryRow) {
+  start({true, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  write(3, 1, "Make Your Choice:", 11, 0);
+  paint();
+  for (int row = 1; row <= kRows; ++row) EXPECT_TRUE(vt_->doubleWidth(row)) << row;
+  expectShown(1, 1);
+  EXPECT_EQ(vt_->text(3, 1, 17), "Make Your Choice:");
+}
+
+TEST_F(Painter, TrueColorGivesThePcColoursExactly) {
+  start({false, ColorDepth::trueColor, TerminalGraphics::symbols}, {40, 25, 0, 0});
+  write(1, 1, "A", 6, 9);
+  paint();
+  EXPECT_EQ(vt_->at(1, 1).fg, "rgb:170,85,0");  // brown
+  EXPECT_EQ(vt_->at(1, 1).bg, "rgb:85,85,255");
+}
+
+TEST_F(Painter, IdlePresentSendsNothing) {
+  start({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  write(5, 5, "hello", 7, 0);
+  EXPECT_FALSE(paint().empty());
+  EXPECT_EQ(paint(), "");
+  EXPECT_EQ(paint(), "");
+  // A change that leaves every cell as it was sends nothing but still counts as seen.
+  write(5, 5, "hello", 7, 0);
+  EXPECT_EQ(paint(), "");
+}
+
+TEST_F(Painter, SendsOnlyTheChangedCells) {
+  start({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  screen_.clear(15, 0);
+  write(14, 10, "  Optics  ", 15, 0);
+  write(15, 10, "  Rocket  ", 15, 0);
+  paint();
+  // The bar moves down one line: two rows recoloured, nothing else.
+  write(14, 10, "  Optics  ", 15, 0);
+  write(15, 10, "  Rocket  ", 0, 15);
+  const std::string out = paint();
+  EXPECT_EQ(vt_->cellsWritten(), 10);
+  EXPECT_LT(out.size(), 40u);
+  expectShown(1, 21);
+
+  write(1, 1, "x", 15, 0);
+  write(1, 40, "y", 15, 0);
+  paint();
+  EXPECT_EQ(vt_->cellsWritten(), 2);  // far apart: two cursor moves, not a whole row
+  expectShown(1, 21);
+}
+
+TEST_F(Painter, CursorShownOnlyWhenTheScreenShowsIt) {
+  start({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  paint();
+  EXPECT_FALSE(vt_->cursorVisible());
+  screen_.setCursorVisible(true);
+  screen_.locate(25, 3);
+  paint();
+  EXPECT_TRUE(vt_->cursorVisible());
+  EXPECT_EQ(vt_->cursorRow(), 25);
+  EXPECT_EQ(vt_->cursorColumn(), 23);
+  // Moving a visible cursor is a change even when no cell changed.
+  screen_.locate(24, 1);
+  EXPECT_NE(paint(), "");
+  EXPECT_EQ(vt_->cursorRow(), 24);
+  EXPECT_EQ(vt_->cursorColumn(), 21);
+  screen_.setCursorVisible(false);
+  paint();
+  EXPECT_FALSE(vt_->cursorVisible());
+}
+
+TEST_F(Painter, TooSmallShowsAMessageUntilItGrows) {
+  start({true, ColorDepth::sixteen, TerminalGraphics::symbols}, {60, 25, 0, 0});
+  write(1, 1, "menu", 7, 0);
+  paint();
+  EXPECT_TRUE(painter_->showingTooSmall());
+  bool found = false;
+  for (int row = 1; row <= 25; ++row) {
+    if (vt_->text(row, 1, 60).find("Please make the terminal at least 80x25 (now 60x25)") != std::string::npos) {
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found);
+  write(2, 1, "more", 7, 0);
+  EXPECT_EQ(paint(), "");  // the message stays as it is
+
+  std::string out;
+  painter_->resize({80, 25, 0, 0}, out);
+  VtModel bigger(80, 25);
+  bigger.feed(out);
+  EXPECT_FALSE(painter_->showingTooSmall());
+  EXPECT_EQ(bigger.text(1, 1, 4), "menu");
+  EXPECT_EQ(bigger.text(2, 1, 4), "more");
+  EXPECT_TRUE(bigger.doubleWidth(1));
+}
+
+TEST_F(Painter, RepaintDrawsEverythingAgain) {
+  start({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  write(10, 10, "kept", 14, 1);
+  paint();
+  std::string out;
+  painter_->repaint(out);
+  VtModel fresh(80, 25);
+  fresh.feed(out);
+  EXPECT_EQ(fresh.text(10, 30, 4), "kept");
+  EXPECT_EQ(fresh.at(10, 30).bg, ansi(1));
+  EXPECT_FALSE(fresh.cursorVisible());
+}
+
+class PainterGraphics : public Painter {
+ protected:
+  void drawPicture() {
+    screen_.setMode(kEgaMode);
+    for (int y = 40; y < 160; ++y) {
+      for (int x = 60; x < 260; ++x) screen_.setPixel(x, y, 1);
+    }
+  }
+};
+
+TEST_F(PainterGraphics, SymbolsFillAFourByThreeBlockAndOnlyChangesAreSent) {
+  start({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  drawPicture();
+  paint();
+  EXPECT_FALSE(vt_->cursorVisible());
+  // The picture is 67 columns from column 7; its blue box is in the middle.
+  EXPECT_EQ(vt_->at(13, 40).bg, ansi(1));
+  EXPECT_EQ(vt_->at(1, 7).bg, ansi(0));
+  EXPECT_EQ(vt_->at(13, 3).bg, "default");  // outside the picture
+
+  EXPECT_EQ(paint(), "");
+  // One small change: a handful of cells, not the picture.
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) screen_.setPixel(x, y, 14);
+  }
+  paint();
+  EXPECT_GT(vt_->cellsWritten(), 0);
+  EXPECT_LE(vt_->cellsWritten(), 6);
+}
+
+TEST_F(PainterGraphics, LeavingGraphicsErasesThePicture) {
+  start({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  drawPicture();
+  paint();
+  ASSERT_EQ(vt_->at(13, 20).bg, ansi(1));
+  screen_.setMode(kTextMode);
+  write(1, 1, "A>", 7, 0);
+  paint();
+  EXPECT_EQ(vt_->at(13, 20).bg, "default");  // where the blue box was, beside the text screen
+  EXPECT_EQ(vt_->text(1, 21, 2), "A>");
+}
+
+TEST_F(PainterGraphics, SixelImageIsWholeBandsAndOnePerChange) {
+  start({false, ColorDepth::trueColor, TerminalGraphics::sixel}, {80, 25, 800, 425});  // 10x17 cells
+  drawPicture();
+  paint();
+  ASSERT_EQ(vt_->strings().size(), 1u);
+  const std::string& sixel = vt_->strings()[0];
+  ASSERT_EQ(sixel.rfind("\x1bP", 0), 0u);
+  // Raster attributes: "1;1;width;height, the height a multiple of six.
+  const std::size_t raster = sixel.find('"');
+  ASSERT_NE(raster, std::string::npos);
+  int pan = 0, pad = 0, width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(sixel.c_str() + raster, "\"%d;%d;%d;%d", &pan, &pad, &width, &height), 4);
+  EXPECT_EQ(height % 6, 0);
+  EXPECT_GT(height, 17 * 23);  // 24 rows high, less a part band
+  EXPECT_NEAR(static_cast<double>(width) / height, 4.0 / 3.0, 0.06);
+
+  EXPECT_EQ(paint(), "");
+  screen_.setPixel(0, 0, 4);
+  paint();
+  EXPECT_EQ(vt_->strings().size(), 1u);
+}
+
+TEST_F(PainterGraphics, KittyImagesReplaceEachOther) {
+  start({false, ColorDepth::trueColor, TerminalGraphics::kitty}, {80, 25, 800, 500});
+  drawPicture();
+  const std::string first = paint();
+  EXPECT_NE(first.find("\x1b_Ga=T,i=1,q=2,C=1"), std::string::npos);
+  screen_.setPixel(0, 0, 4);
+  const std::string second = paint();
+  const std::size_t drawn = second.find("\x1b_Ga=T,i=2,");
+  const std::size_t deleted = second.find("\x1b_Ga=d,d=I,i=1,");
+  ASSERT_NE(drawn, std::string::npos);
+  ASSERT_NE(deleted, std::string::npos);
+  EXPECT_LT(drawn, deleted);  // the new one is up before the old one goes
+  screen_.setMode(kTextMode);
+  EXPECT_NE(paint().find(escape::kKittyDeleteAll), std::string::npos);
+}
+
+TEST_F(PainterGraphics, SameFrameGivesTheSameBytes) {
+  start({false, ColorDepth::trueColor, TerminalGraphics::sixel}, {80, 25, 800, 500});
+  drawPicture();
+  const std::string first = paint();
+  std::string again;
+  painter_->repaint(again);
+  EXPECT_EQ(first, again);
+}
+
+}  // namespace
+}  // namespace quirk

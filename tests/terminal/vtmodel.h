@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quirk::test {
+
+// A small terminal that understands what the terminal front end sends (cursor moves,
+// SGR colours, erase, double-width lines, cursor on/off, UTF-8 text), so tests compare
+// the screen a user would see rather than escape bytes.
+class VtModel {
+ public:
+  struct Cell {
+    char32_t ch = U' ';
+    std::string fg = "default";  // "ansi:N" (0..15), "rgb:R,G,B" or "default"
+    std::string bg = "default";
+  };
+
+  VtModel(int columns, int rows);
+
+  void feed(std::string_view bytes);
+
+  const Cell& at(int row, int column) const;  // 1-based terminal cell
+  // Row as UTF-8 text, from `column` for `count` character positions.
+  std::string text(int row, int column, int count) const;
+  bool doubleWidth(int row) const { return doubleWidth_[row - 1]; }
+  bool cursorVisible() const { return cursorVisible_; }
+  int cursorRow() const { return row_; }
+  int cursorColumn() const { return column_; }
+  // Cells written by the last feed, and the escape strings (DCS, APC) it carried.
+  int cellsWritten() const { return cellsWritten_; }
+  const std::vector<std::string>& strings() const { return strings_; }
+  // Sequences the model did not understand, to catch output we did not mean to send.
+  const std::vector<std::string>& unknown() const { return unknown_; }
+
+ private:
+  void put(char32_t ch);
+  void csi(std::string_view params, char final);
+  void sgr(std::string_view params);
+
+  int columns_;
+  int rows_;
+  std::vector<Cell> cells_;
+  std::vector<bool> doubleWidth_;
+  int row_ = 1;
+  int column_ = 1;
+  bool cursorVisible_ = true;
+  std::string fg_ = "default";
+  std::string bg_ = "default";
+  int cellsWritten_ = 0;
+  std::vector<std::string> strings_;
+  std::vector<std::string> unknown_;
+};
+
+}  // namespace quirk::test
