@@ -12,15 +12,9 @@
 #include "frontend/headless/headless.h"
 #include "machine/machine.h"
 
-#if __has_include("frontend/files/wav.h")
-#include "frontend/files/wav.h"
-#define QUIRK_HAVE_WAV 1
-#endif
+#include "app/modules.h"
 #ifdef QUIRK_HAVE_TERMINAL
 #include "frontend/terminal/terminal.h"
-#endif
-#ifdef QUIRK_HAVE_WINDOW
-#include "frontend/window/window.h"
 #endif
 
 namespace quirk {
@@ -32,28 +26,48 @@ bool graphicalDisplay() {
   return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+// Passes everything to the terminal's front end and opens the speaker once the first
+// screen is out: loading SDL beside the start-up made the first screen late.
+class TerminalWithSpeaker final : public FrontEnd {
+ public:
+  TerminalWithSpeaker(std::unique_ptr<FrontEnd> terminal, BackgroundSpeaker* speaker)
+      : terminal_(std::move(terminal)), speaker_(speaker) {}
+
+  bool realTime() const override { return terminal_->realTime(); }
+  void present(const Screen& screen) override {
+    terminal_->present(screen);
+    if (speaker_ != nullptr) speaker_->open();
+  }
+  void waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) override {
+    terminal_->waitForInput(deadline, sink);
+  }
+  void shutdown() override { terminal_->shutdown(); }
+
+ private:
+  std::unique_ptr<FrontEnd> terminal_;
+  BackgroundSpeaker* speaker_;
+};
+
 struct Host {
+  std::unique_ptr<Speaker> speaker;  // outlives the front end
   std::unique_ptr<FrontEnd> frontEnd;
-  std::unique_ptr<Speaker> speaker;
 };
 
 Host makeHost(const Options& options) {
   Host host;
   Display display = options.display.value_or(graphicalDisplay() ? Display::window : Display::terminal);
-#ifdef QUIRK_HAVE_WINDOW
   if (display == Display::window) {
-    host.frontEnd = makeWindowFrontEnd();
+    std::string error;
+    const WindowModule* module = loadWindowModule(error);
+    if (module != nullptr) host.frontEnd = module->makeWindowFrontEnd();
     if (!host.frontEnd) {
-      if (options.display) throw std::runtime_error("cannot open a window on this display");
+      if (options.display) throw std::runtime_error(module ? "cannot open a window on this display" : error);
       display = Display::terminal;
+    } else if (!options.machine.mute) {
+      // After the window, so that SDL still catches the signals for it.
+      host.speaker = module->makeSdlSpeaker();
     }
   }
-#else
-  if (display == Display::window) {
-    if (options.display) throw std::runtime_error("this quirk was built without the window front end");
-    display = Display::terminal;
-  }
-#endif
   if (display == Display::terminal) {
 #ifdef QUIRK_HAVE_TERMINAL
     TerminalOptions terminal;
@@ -61,15 +75,18 @@ Host makeHost(const Options& options) {
     if (options.terminalGraphics == "kitty") terminal.graphics = TerminalGraphics::kitty;
     if (options.terminalGraphics == "sixel") terminal.graphics = TerminalGraphics::sixel;
     if (options.terminalGraphics == "symbols") terminal.graphics = TerminalGraphics::symbols;
-    host.frontEnd = makeTerminalFrontEnd(terminal);
+    BackgroundSpeaker* speaker = nullptr;
+    if (!options.machine.mute) {
+      auto background = std::make_unique<BackgroundSpeaker>();
+      speaker = background.get();
+      host.speaker = std::move(background);
+    }
+    host.frontEnd = std::make_unique<TerminalWithSpeaker>(makeTerminalFrontEnd(terminal), speaker);
 #else
     throw std::runtime_error("this quirk was built without the terminal front end");
 #endif
   }
   if (display == Display::headless) host.frontEnd = std::make_unique<HeadlessFrontEnd>();
-#ifdef QUIRK_HAVE_WINDOW
-  if (display != Display::headless && !options.machine.mute) host.speaker = makeSdlSpeaker();
-#endif
   return host;
 }
 
@@ -81,11 +98,10 @@ void writeOutputs(const Options& options, const Machine& machine) {
   }
   if (!options.screenshotPath.empty()) writeScreenshot(options.screenshotPath, machine.screen());
   if (!options.audioPath.empty()) {
-#ifdef QUIRK_HAVE_WAV
-    writeWav(options.audioPath, machine.toneLog());
-#else
-    throw std::runtime_error("this quirk was built without the audio recorder");
-#endif
+    std::string error;
+    const AudioFileModule* module = loadAudioFileModule(error);
+    if (module == nullptr) throw std::runtime_error("cannot record the audio file: " + error);
+    module->writeWav(options.audioPath, machine.toneLog());
   }
 }
 

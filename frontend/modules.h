@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "machine/frontend.h"
+#include "machine/tonelog.h"
+
+namespace quirk {
+
+// The window front end and the audio recorder are loadable modules, so that a start in
+// the terminal or headless does not load SDL and the codecs behind libsndfile: with them
+// linked in, loading the libraries alone took longer than dialog takes to draw its menu.
+
+// What the window module offers.
+struct WindowModule {
+  std::unique_ptr<FrontEnd> (*makeWindowFrontEnd)() = nullptr;
+  std::unique_ptr<Speaker> (*makeSdlSpeaker)() = nullptr;
+};
+
+// What the audio file module offers.
+struct AudioFileModule {
+  void (*writeWav)(const std::string& path, const ToneLog& log) = nullptr;
+};
+
+// The names each module exports its table under.
+inline constexpr const char* kWindowModuleSymbol = "quirkWindowModule";
+inline constexpr const char* kAudioFileModuleSymbol = "quirkAudioFileModule";
+
+}  // namespace quirk
