@@ -159,6 +159,31 @@ TEST_F(EndToEnd, MenuIsDrawnAndTheTerminalComesBackAfterExit) {
   expectGivenBack(tmux);
 }
 
+TEST_F(EndToEnd, SplashShowsAsBlockSymbolsAndTheMenuFollows) {
+  TmuxSession tmux(command());
+  ASSERT_TRUE(tmux.waitForText("Press Any Key To Continue")) << tmux.screen();
+  tmux.keys("x");
+  // The picture: rows of symbols in the middle of the pane, no text cells.
+  auto symbols = [](const std::string& s) {
+    int count = 0;
+    for (const char* symbol : {"▀", "▄", "█", "▌", "▐", "▔", "▁", "▎", "▍", "▊", "▕", "▏", "▖", "▗", "▘", "▝"}) {
+      for (std::size_t at = s.find(symbol); at != std::string::npos; at = s.find(symbol, at + 1)) ++count;
+    }
+    return count;
+  };
+  ASSERT_TRUE(tmux.waitFor([&](const std::string& s) { return symbols(s) > 200; })) << tmux.screen();
+  EXPECT_EQ(tmux.screen().find("Press Any Key"), std::string::npos);
+
+  tmux.keys("x");
+  ASSERT_TRUE(tmux.waitForText("Make Your Choice:")) << tmux.screen();
+  EXPECT_LT(symbols(tmux.screen()), 10) << "the picture is erased when the text mode comes back";
+  tmux.keys("Escape");
+  ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
+  tmux.text("EXIT");
+  tmux.keys("Enter");
+  expectGivenBack(tmux);
+}
+
 TEST_F(EndToEnd, CtrlCPowersOffAndGivesTheTerminalBack) {
   TmuxSession tmux(command());
   reachMenu(tmux);
