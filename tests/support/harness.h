@@ -12,6 +12,7 @@
 #include "machine/bios.h"
 #include "machine/screen.h"
 #include "machine/tonelog.h"
+#include "tests/support/printers.h"
 
 namespace quirk {
 class Runtime;

@@ -1,0 +1,63 @@
+#include "tests/desktop/xvfb.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace quirk::test {
+namespace {
+
+constexpr int kTries = 3;
+// Away from the numbers a desktop and xvfb-run take; spread by process so that test
+// binaries run side by side seldom reach for the same one.
+constexpr int kFirstDisplay = 100;
+constexpr int kDisplaySpread = 400;
+
+std::filesystem::path socketPath(int displayNumber) {
+  return "/tmp/.X11-unix/X" + std::to_string(displayNumber);
+}
+
+bool displayTaken(int displayNumber) {
+  std::error_code ec;
+  return std::filesystem::exists(socketPath(displayNumber), ec) ||
+         std::filesystem::exists("/tmp/.X" + std::to_string(displayNumber) + "-lock", ec);
+}
+
+}  // namespace
+
+Xvfb::Xvfb() {
+  int candidate = kFirstDisplay + static_cast<int>(::getpid() % kDisplaySpread);
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    while (displayTaken(candidate)) ++candidate;
+    if (tryStart(candidate)) return;
+    ++candidate;
+  }
+}
+
+Xvfb::~Xvfb() {
+  if (server_) server_->stop();
+}
+
+bool Xvfb::tryStart(int displayNumber) {
+  const std::string display = ":" + std::to_string(displayNumber);
+  auto server = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+      std::vector<EnvChange>{}, logs_.path() / ("xvfb" + std::to_string(displayNumber) + ".log"));
+  // Ready once it listens on its socket; a server that exits has lost the number or failed.
+  const bool listening = waitUntil(
+      [&] {
+        std::error_code ec;
+        return !server->running() || std::filesystem::exists(socketPath(displayNumber), ec);
+      },
+      std::chrono::seconds(10));
+  if (listening && server->running()) {
+    server_ = std::move(server);
+    display_ = display;
+    return true;
+  }
+  failure_ += "Xvfb " + display + (listening ? " exited: " : " did not listen within 10 s: ") + server->output() + "\n";
+  server->stop();
+  return false;
+}
+
+}  // namespace quirk::test

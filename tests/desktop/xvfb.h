@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tests/desktop/childprocess.h"
+#include "tests/support/harness.h"
+
+namespace quirk::test {
+
+// A virtual X server of the test's own, on a display number nobody else holds, with a
+// 1280x1024 screen at 24 bits. It does not always come up at the first try here, so the
+// start is tried a few times; started() says whether one did.
+class Xvfb {
+ public:
+  Xvfb();
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  bool started() const { return server_ != nullptr; }
+  const std::string& display() const { return display_; }  // ":N"
+  // What went wrong in the tries when none started.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  bool tryStart(int displayNumber);
+
+  TempDisk logs_;
+  std::unique_ptr<ChildProcess> server_;
+  std::string display_;
+  std::string failure_;
+};
+
+}  // namespace quirk::test
