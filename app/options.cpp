@@ -149,7 +149,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--version") {
       flag();
       options.version = true;
-    } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
+    } else if (arg.size() > 1 && arg[0] == '-') {
       throw OptionError("unknown option " + arg);
     } else if (options.command) {
       throw OptionError("only one command may be given, not '" + arg + "'");

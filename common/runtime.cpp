@@ -370,6 +370,6 @@ void Runtime::endProgram() {
   throw ProgramEnd{};
 }
 
-void Runtime::fatal(std::string message) { throw FatalError(std::move(message)); }
+void Runtime::fatal(const std::string& message) { throw FatalError(message); }
 
 }  // namespace quirk

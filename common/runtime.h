@@ -109,7 +109,7 @@ class Runtime {
   const std::optional<ChainData>& chainedBlock() const { return block_; }
   [[noreturn]] void endProgram();
   // Ends the program with the run-time's error report.
-  [[noreturn]] void fatal(std::string message);
+  [[noreturn]] void fatal(const std::string& message);
 
   const std::string& programName() const { return programName_; }
   Machine& machine() { return machine_; }
