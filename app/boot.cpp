@@ -6,13 +6,13 @@
 #include <iostream>
 #include <memory>
 
+#include "app/modules.h"
 #include "app/options.h"
 #include "app/programs.h"
+#include "app/stderrhold.h"
 #include "frontend/files/dump.h"
 #include "frontend/headless/headless.h"
 #include "machine/machine.h"
-
-#include "app/modules.h"
 #ifdef QUIRK_HAVE_TERMINAL
 #include "frontend/terminal/terminal.h"
 #endif
@@ -48,8 +48,10 @@ class TerminalWithSpeaker final : public FrontEnd {
   BackgroundSpeaker* speaker_;
 };
 
+// Destroyed in reverse: the front end first, then the speaker, then stderr given back.
 struct Host {
-  std::unique_ptr<Speaker> speaker;  // outlives the front end
+  std::unique_ptr<StderrHold> stderrHold;
+  std::unique_ptr<Speaker> speaker;
   std::unique_ptr<FrontEnd> frontEnd;
 };
 
@@ -75,6 +77,7 @@ Host makeHost(const Options& options) {
     if (options.terminalGraphics == "kitty") terminal.graphics = TerminalGraphics::kitty;
     if (options.terminalGraphics == "sixel") terminal.graphics = TerminalGraphics::sixel;
     if (options.terminalGraphics == "symbols") terminal.graphics = TerminalGraphics::symbols;
+    host.stderrHold = std::make_unique<StderrHold>();
     BackgroundSpeaker* speaker = nullptr;
     if (!options.machine.mute) {
       auto background = std::make_unique<BackgroundSpeaker>();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -177,6 +178,28 @@ TEST_F(EndToEnd, SplashShowsAsBlockSymbolsAndTheMenuFollows) {
   tmux.keys("x");
   ASSERT_TRUE(tmux.waitForText("Make Your Choice:")) << tmux.screen();
   EXPECT_LT(symbols(tmux.screen()), 10) << "the picture is erased when the text mode comes back";
+  tmux.keys("Escape");
+  ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
+  tmux.text("EXIT");
+  tmux.keys("Enter");
+  expectGivenBack(tmux);
+}
+
+TEST_F(EndToEnd, WhatGoesToStderrWaitsUntilTheTerminalIsBack) {
+  // Without --mute the speaker opens, and where there is no audio device it says so: that
+  // line must not land on the screen and scroll it.
+  std::filesystem::remove(disk_.path() / "setup.dat");
+  std::string line = command();
+  line.replace(line.find(" PICKER7"), 8, " --bios 17h=0");
+  TmuxSession tmux(line + " 2>&1");
+  ASSERT_TRUE(tmux.waitForText("No setup data file is found.")) << tmux.screen();
+  std::this_thread::sleep_for(milliseconds(500));  // the speaker has had its time to open
+  std::istringstream rows(tmux.screen());
+  std::string row;
+  for (int i = 1; i <= 3; ++i) std::getline(rows, row);
+  EXPECT_NE(row.find("No setup data file is found."), std::string::npos) << tmux.screen();
+  tmux.keys("x");
+  ASSERT_TRUE(tmux.waitForText("Setup:")) << tmux.screen();
   tmux.keys("Escape");
   ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
   tmux.text("EXIT");
