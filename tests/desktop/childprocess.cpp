@@ -18,6 +18,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
                            const std::filesystem::path& outputPath)
     : outputPath_(outputPath) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 

@@ -13,9 +13,7 @@ constexpr int kTries = 3;
 constexpr int kFirstDisplay = 100;
 constexpr int kDisplaySpread = 400;
 
-std::filesystem::path socketPath(int displayNumber) {
-  return "/tmp/.X11-unix/X" + std::to_string(displayNumber);
-}
+std::filesystem::path socketPath(int displayNumber) { return "/tmp/.X11-unix/X" + std::to_string(displayNumber); }
 
 bool displayTaken(int displayNumber) {
   std::error_code ec;
@@ -40,8 +38,10 @@ Xvfb::~Xvfb() {
 
 bool Xvfb::tryStart(int displayNumber) {
   const std::string display = ":" + std::to_string(displayNumber);
+  // No reset when the last client goes: the tests' short-lived xwininfo and xwd would
+  // otherwise have the server reset under a quirk that is just connecting.
   auto server = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+      std::vector<std::string>{"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
       std::vector<EnvChange>{}, logs_.path() / ("xvfb" + std::to_string(displayNumber) + ".log"));
   // Ready once it listens on its socket; a server that exits has lost the number or failed.
   const bool listening = waitUntil(

@@ -1,0 +1,433 @@
+// The real quirk binary in a window on a virtual X server: what the window shows next to
+// what the machine drew, and keys typed on the X keyboard reaching the programs.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/desktop/childprocess.h"
+#include "tests/desktop/picture.h"
+#include "tests/desktop/xvfb.h"
+#include "tests/support/harness.h"
+
+namespace quirk::test {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr int kMachineWidth = 320;
+constexpr int kMachineHeight = 200;
+// EGA, sound on, highlight 14, drive A:, mouse, flag, metric.
+constexpr const char* kSettings = "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n";
+
+// Part of the machine's 320x200 picture; right and bottom are not in it.
+struct Region {
+  int left = 0;
+  int top = 0;
+  int right = kMachineWidth;
+  int bottom = kMachineHeight;
+};
+
+constexpr Region kWholePicture{};
+// The splash's border band is redrawn in random colours every tick; inside it all stays.
+constexpr Region kInsideSplashBand{20, 20, 300, 180};
+
+// Where the window shows the 320x200 picture: the largest 4:3 area, centred.
+WindowPlace pictureArea(const WindowPlace& window) {
+  WindowPlace area = window;
+  if (window.width * 3 > window.height * 4) {
+    area.width = (window.height * 4 + 1) / 3;
+  } else {
+    area.height = (window.width * 3 + 2) / 4;
+  }
+  area.x = window.x + (window.width - area.width) / 2;
+  area.y = window.y + (window.height - area.height) / 2;
+  return area;
+}
+
+Picture blackPicture() {
+  return Picture{kMachineWidth, kMachineHeight, std::vector<std::uint8_t>(kMachineWidth * kMachineHeight * 3)};
+}
+
+// The 320x200 picture the window shows: for each of the machine's pixels, the screen's
+// pixel at its middle.
+Picture shownPicture(const Picture& screen, const WindowPlace& window) {
+  const WindowPlace area = pictureArea(window);
+  Picture shown;
+  shown.width = kMachineWidth;
+  shown.height = kMachineHeight;
+  for (int y = 0; y < kMachineHeight; ++y) {
+    for (int x = 0; x < kMachineWidth; ++x) {
+      const int screenX = area.x + static_cast<int>((x + 0.5) * area.width / kMachineWidth);
+      const int screenY = area.y + static_cast<int>((y + 0.5) * area.height / kMachineHeight);
+      const Colour colour = screen.at(screenX, screenY);
+      shown.rgb.push_back(static_cast<std::uint8_t>(colour.rgb >> 16));
+      shown.rgb.push_back(static_cast<std::uint8_t>(colour.rgb >> 8));
+      shown.rgb.push_back(static_cast<std::uint8_t>(colour.rgb));
+    }
+  }
+  return shown;
+}
+
+// The pixels of the region where two 320x200 pictures differ, the first few described.
+struct Differences {
+  int count = 0;
+  std::string firstFew;
+};
+
+Differences compare(const Picture& shown, const Picture& machine, const Region& region) {
+  Differences differences;
+  for (int y = region.top; y < region.bottom; ++y) {
+    for (int x = region.left; x < region.right; ++x) {
+      if (shown.at(x, y) == machine.at(x, y)) continue;
+      if (++differences.count <= 5) {
+        std::ostringstream line;
+        line << "  (" << x << "," << y << ") shows " << shown.at(x, y) << ", the machine drew " << machine.at(x, y)
+             << "\n";
+        differences.firstFew += line.str();
+      }
+    }
+  }
+  return differences;
+}
+
+// Pixels outside the region where two 320x200 pictures differ.
+int changedOutside(const Picture& before, const Picture& after, const Region& region) {
+  int changed = 0;
+  for (int y = 0; y < kMachineHeight; ++y) {
+    for (int x = 0; x < kMachineWidth; ++x) {
+      const bool inside = x >= region.left && x < region.right && y >= region.top && y < region.bottom;
+      if (!inside && before.at(x, y) != after.at(x, y)) ++changed;
+    }
+  }
+  return changed;
+}
+
+// Screen pixels of the window beside the picture area that are not black, every 4th.
+int litBesideThePicture(const Picture& screen, const WindowPlace& window) {
+  const WindowPlace area = pictureArea(window);
+  int lit = 0;
+  for (int y = window.y; y < window.y + window.height; y += 4) {
+    for (int x = window.x; x < window.x + window.width; x += 4) {
+      const bool inArea = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+      if (!inArea && screen.at(x, y).rgb != 0) ++lit;
+    }
+  }
+  return lit;
+}
+
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The trace's events, without the clock.
+std::vector<std::string> traceEvents(const std::filesystem::path& path) {
+  std::vector<std::string> events;
+  std::istringstream lines(slurp(path));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t space = line.find(' ');
+    if (space != std::string::npos) events.push_back(line.substr(space + 1));
+  }
+  return events;
+}
+
+int countStartingWith(const std::vector<std::string>& events, const std::string& prefix) {
+  int count = 0;
+  for (const std::string& event : events) count += event.rfind(prefix, 0) == 0 ? 1 : 0;
+  return count;
+}
+
+// One look at the screen: the window where it was, and the picture it showed.
+struct Look {
+  WindowPlace window;
+  Picture shown;  // 320x200
+  Differences differences;
+};
+
+// One quirk in a window on an X server of the test's own.
+class WindowRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xwd", "xwininfo", "convert"}) {
+      if (!haveProgram(tool)) GTEST_SKIP() << tool << " is not installed (tools/install-deps)";
+    }
+    // With no display to open, a quirk built without the window says so.
+    const CommandResult probe =
+        runCommand("DISPLAY= SDL_VIDEODRIVER=x11 " + std::string(QUIRK_BINARY) + " --display window --exit --disk " +
+                   shellQuoted(disk_.path().string()) + " SETUP 2>&1");
+    if (probe.output.find("without the window") != std::string::npos) GTEST_SKIP() << probe.output;
+    xvfb_ = std::make_unique<Xvfb>();
+    ASSERT_TRUE(xvfb_->started()) << xvfb_->failure();
+    disk_.write("setup.dat", kSettings);
+  }
+
+  void TearDown() override {
+    if (quirk_ && HasFailure()) {
+      std::cerr << "quirk's output:\n" << quirk_->output() << "trace:\n" << slurp(tracePath());
+    }
+    quirk_.reset();
+  }
+
+  static void needXdotool() {
+    if (!haveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed (tools/install-deps)";
+  }
+
+  std::filesystem::path tracePath() const { return out_.path() / "trace.txt"; }
+  std::filesystem::path screenshotPath() const { return out_.path() / "shot.png"; }
+  const std::string& display() const { return xvfb_->display(); }
+  std::vector<std::string> events() const { return traceEvents(tracePath()); }
+
+  // The picture a headless machine leaves at power-off after the same keys: the state
+  // a window run is in once its script is used up.
+  Picture headlessPicture(const std::string& keys, const std::string& command) {
+    const std::filesystem::path path = out_.path() / "headless.png";
+    const CommandResult ran = runCommand(std::string(QUIRK_BINARY) + " --display headless --disk " +
+                                         shellQuoted(disk_.path().string()) + " --keys " + shellQuoted(keys) +
+                                         " --screenshot " + shellQuoted(path.string()) + " " + command + " 2>&1");
+    EXPECT_EQ(ran.status, 0) << ran.output;
+    const auto picture = readPicture(path);
+    EXPECT_TRUE(picture && picture->width == kMachineWidth && picture->height == kMachineHeight);
+    return picture.value_or(blackPicture());
+  }
+
+  void startQuirk(const std::vector<std::string>& options) {
+    std::vector<std::string> argv{QUIRK_BINARY,   "--display",
+                                  "window",       "--mute",
+                                  "--disk",       disk_.path().string(),
+                                  "--trace",      tracePath().string(),
+                                  "--screenshot", screenshotPath().string()};
+    argv.insert(argv.end(), options.begin(), options.end());
+    std::filesystem::remove(tracePath());
+    std::filesystem::remove(screenshotPath());
+    // This X server and no other, whatever desktop the tests are run from. Under the
+    // sanitizer no leak report: libdbus and the GL driver SDL loads keep memory to the
+    // end, which is none of quirk's (its own leaks show in the headless runs).
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    const std::vector<EnvChange> env{
+        {"DISPLAY", display()},
+        {"SDL_VIDEODRIVER", "x11"},
+        {"WAYLAND_DISPLAY", std::nullopt},
+        {"ASAN_OPTIONS", std::string(asanOptions != nullptr ? asanOptions : "") + ":detect_leaks=0"}};
+    quirk_ = std::make_unique<ChildProcess>(argv, env, out_.path() / "quirk.log");
+  }
+
+  // Waits for the quirk window to be on the screen.
+  bool waitForWindow() {
+    return waitUntil([&] { return findWindow(display(), "quirk").has_value() || !quirk_->running(); }, seconds(15)) &&
+           quirk_->running();
+  }
+
+  // Looks at the screen until the window shows the machine's picture in the region
+  // (and has the size asked for); the last look when it never does.
+  Look waitForPicture(const Picture& machine, const Region& region, int width = 0, int height = 0) {
+    Look look;
+    look.differences = Differences{1, "  no look at the window could be taken\n"};
+    waitUntil(
+        [&] {
+          const auto window = findWindow(display(), "quirk");
+          if (!window || (width > 0 && (window->width != width || window->height != height))) return false;
+          const auto screen = grabScreen(display());
+          if (!screen) return false;
+          look.window = *window;
+          look.shown = shownPicture(*screen, *window);
+          look.differences = compare(look.shown, machine, region);
+          return look.differences.count == 0;
+        },
+        seconds(10));
+    return look;
+  }
+
+  // Waits until the trace holds at least count events that start with the prefix.
+  bool waitForEvent(const std::string& prefix, int count = 1) {
+    return waitUntil([&] { return countStartingWith(events(), prefix) >= count; }, seconds(10));
+  }
+
+  CommandResult xdotool(const std::string& arguments) {
+    return runCommand("DISPLAY=" + display() + " timeout 10 xdotool " + arguments + " 2>&1");
+  }
+
+  // The key goes to the window with the focus, as from the X keyboard.
+  void press(const std::string& keyName) {
+    // A program starts each key wait with a drain, which would throw away a key typed
+    // while the last one's tone still plays.
+    std::this_thread::sleep_for(milliseconds(400));
+    const CommandResult typed = xdotool("key " + shellQuoted(keyName));
+    EXPECT_EQ(typed.status, 0) << typed.output;
+  }
+
+  std::unique_ptr<Xvfb> xvfb_;
+  TempDisk disk_;
+  TempDisk out_;
+  std::unique_ptr<ChildProcess> quirk_;
+};
+
+struct StillScreen {
+  const char* name;
+  const char* command;
+  const char* keys;  // the window stays on the screen they lead to, waiting for a real key
+};
+
+// The window shows the machine's picture pixel for pixel, and quirk's own screenshot,
+// written when SIGTERM powers the machine off cleanly, is what the window showed.
+TEST_F(WindowRun, ShowsTheMachinesPictureAtFourThree) {
+  const StillScreen cases[] = {
+      {"menu", "PICKER7", "xx"},
+      {"setup's first question", "SETUP", ""},
+  };
+  for (const StillScreen& screen : cases) {
+    SCOPED_TRACE(screen.name);
+    const Picture expected = headlessPicture(screen.keys, screen.command);
+    startQuirk({"--keys", screen.keys, screen.command});
+    ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
+
+    const Look look = waitForPicture(expected, kWholePicture);
+    EXPECT_EQ(look.differences.count, 0) << look.differences.firstFew;
+
+    quirk_->sendSignal(SIGTERM);
+    ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+    const std::vector<std::string> trace = events();
+    EXPECT_TRUE(!trace.empty() && trace.back() == "poweroff");
+    const auto own = readPicture(screenshotPath());
+    ASSERT_TRUE(own) << "no --screenshot at power-off";
+    const Differences fromOwn = compare(look.shown, *own, kWholePicture);
+    EXPECT_EQ(fromOwn.count, 0) << fromOwn.firstFew;
+    quirk_.reset();
+  }
+}
+
+// The splash in the window while it runs: the panel and logo stay as drawn, in the
+// panel's light blue, while the band about them changes colour tick by tick.
+TEST_F(WindowRun, SplashRipplesAroundAStillPanel) {
+  const Picture expected = headlessPicture("x", "PICKER7");
+  startQuirk({"--keys", "x", "PICKER7"});
+  ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
+
+  const Look first = waitForPicture(expected, kInsideSplashBand);
+  EXPECT_EQ(first.differences.count, 0) << first.differences.firstFew;
+  const int panelCorners[][2] = {{36, 54}, {283, 54}, {36, 126}, {283, 126}};
+  for (const auto& corner : panelCorners) {
+    EXPECT_EQ(first.shown.at(corner[0], corner[1]), Colour{0x5555FF}) << "at (" << corner[0] << "," << corner[1] << ")";
+  }
+
+  // Half a second is nine ticks, nine outlines of the band in new colours.
+  std::this_thread::sleep_for(milliseconds(500));
+  const Look later = waitForPicture(expected, kInsideSplashBand);
+  EXPECT_EQ(later.differences.count, 0) << later.differences.firstFew;
+  EXPECT_GT(changedOutside(first.shown, later.shown, kInsideSplashBand), 0) << "the band stood still";
+  EXPECT_EQ(countStartingWith(events(), "mode 0"), 1) << "the splash ended without a key";
+}
+
+// A window made wider or taller than 4:3 shows the picture at 4:3 in its middle,
+// black beside it.
+TEST_F(WindowRun, KeepsFourThreeWhenResized) {
+  needXdotool();
+  const Picture expected = headlessPicture("xx", "PICKER7");
+  startQuirk({"--keys", "xx", "PICKER7"});
+  ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
+  ASSERT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0);
+
+  const int sizes[][2] = {{1000, 600}, {480, 720}, {640, 480}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+    const CommandResult resized = xdotool("search --sync --name '^quirk$' windowsize --sync " +
+                                          std::to_string(size[0]) + " " + std::to_string(size[1]));
+    ASSERT_EQ(resized.status, 0) << resized.output;
+    const Look look = waitForPicture(expected, kWholePicture, size[0], size[1]);
+    EXPECT_EQ(look.differences.count, 0) << look.differences.firstFew;
+    const auto screen = grabScreen(display());
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(litBesideThePicture(*screen, look.window), 0);
+  }
+}
+
+// Keys from the X keyboard reach the menu: R chains to the third activity, any key
+// there comes back, and with the Caps Lock key pressed (the menu puts Caps Lock straight
+// back on) the r key still gives the capital R; Esc ends the menu and --exit powers off.
+TEST_F(WindowRun, MenuTakesKeysFromTheXKeyboard) {
+  needXdotool();
+  startQuirk({"--keys", "xx", "--exit", "PICKER7"});
+  ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
+  const CommandResult focused = xdotool("search --sync --name '^quirk$' windowfocus --sync");
+  ASSERT_EQ(focused.status, 0) << focused.output;
+  ASSERT_TRUE(waitForEvent("mode 0", 2)) << "the menu did not come";
+
+  const std::string chainToRocketSled =
+      "chain p3 lastChoice=3 monitor=2 sound=1 highlightColor=14 driveSpec=\"A:\" extraFlag=1 metric=0";
+  press("r");
+  ASSERT_TRUE(waitForEvent("start p3")) << "r did not choose Rocket Sled";
+  EXPECT_EQ(countStartingWith(events(), chainToRocketSled), 1);
+  press("x");
+  ASSERT_TRUE(waitForEvent("start PICKER7", 2)) << "the activity did not go back to the menu";
+
+  press("Caps_Lock");
+  ASSERT_TRUE(waitForEvent("caps off")) << "the Caps Lock key did not reach the machine";
+  ASSERT_TRUE(waitForEvent("caps on", 2)) << "the menu did not put Caps Lock back on";
+  press("r");
+  ASSERT_TRUE(waitForEvent("start p3", 2)) << "r with Caps Lock pressed did not choose Rocket Sled";
+  EXPECT_EQ(countStartingWith(events(), chainToRocketSled), 2);
+  press("x");
+  ASSERT_TRUE(waitForEvent("start PICKER7", 3));
+
+  press("Escape");
+  EXPECT_EQ(quirk_->waitForExit(seconds(10)), 0) << "Esc did not end the menu";
+  const std::vector<std::string> trace = events();
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace[trace.size() - 2], "end PICKER7");
+  EXPECT_EQ(trace.back(), "poweroff");
+}
+
+// Setup turns Caps Lock on and leaves the key to the user: pressed, it goes off and
+// stays off, and setup still answers the small letters as its hotkeys. The files it
+// writes are those of the same answers typed by a script.
+TEST_F(WindowRun, SetupAnswersSmallLettersWithCapsLockOff) {
+  needXdotool();
+  startQuirk({"--exit", "SETUP"});
+  ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
+  const CommandResult focused = xdotool("search --sync --name '^quirk$' windowfocus --sync");
+  ASSERT_EQ(focused.status, 0) << focused.output;
+  ASSERT_TRUE(waitForEvent("mode 0")) << "setup's first question did not come";
+  ASSERT_EQ(countStartingWith(events(), "caps on"), 1);
+
+  press("Caps_Lock");
+  ASSERT_TRUE(waitForEvent("caps off")) << "the Caps Lock key did not reach the machine";
+
+  // CGA, no mouse, sound, US units, the highlight colour as it is, then Yes: correct.
+  const char* answers[] = {"c", "n", "y", "n", "Return", "y"};
+  int tones = 0;
+  for (const char* key : answers) {
+    press(key);
+    ASSERT_TRUE(waitForEvent("tone", ++tones)) << "setup did not answer " << key;
+  }
+  ASSERT_TRUE(waitForEvent("open go.bat write ok")) << "setup wrote no go.bat";
+  press("x");
+  EXPECT_EQ(quirk_->waitForExit(seconds(10)), 0) << "the closing screen did not end setup";
+  EXPECT_EQ(countStartingWith(events(), "caps on"), 1) << "Caps Lock came back on";
+
+  TempDisk scripted;
+  scripted.write("setup.dat", kSettings);
+  const CommandResult ran = runCommand(std::string(QUIRK_BINARY) + " --display headless --exit --disk " +
+                                       shellQuoted(scripted.path().string()) + " --keys 'cnyn{Enter}yx' SETUP 2>&1");
+  ASSERT_EQ(ran.status, 0) << ran.output;
+  EXPECT_EQ(disk_.read("setup.dat"), scripted.read("setup.dat"));
+  EXPECT_EQ(disk_.read("go.bat"), scripted.read("go.bat"));
+  EXPECT_EQ(disk_.read("setup.dat").value_or("").substr(0, 3), "1\r\n") << "not the CGA answer";
+}
+
+}  // namespace
+}  // namespace quirk::test
