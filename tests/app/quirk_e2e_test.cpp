@@ -7,26 +7,13 @@
 #include <sstream>
 
 #include "tests/support/harness.h"
+#include "tests/support/shell.h"
 
 namespace quirk {
 namespace {
 
-struct Ran {
-  int status = -1;
-  std::string output;  // stdout and stderr
-};
-
-Ran runQuirk(const std::string& args) {
-  Ran ran;
-  const std::string command = std::string(QUIRK_BINARY) + " " + args + " 2>&1 </dev/null";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return ran;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) ran.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
+test::CommandResult runQuirk(const std::string& args) {
+  return test::runCommand(std::string(QUIRK_BINARY) + " " + args + " 2>&1 </dev/null");
 }
 
 std::string slurp(const std::filesystem::path& path) {
@@ -40,9 +27,9 @@ TEST(QuirkCommand, HeadlessRunWritesDumpTraceAndScreenshot) {
   test::TempDisk disk;
   disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
   const auto dir = disk.path();
-  const Ran ran = runQuirk("--display headless --disk " + dir.string() + " --keys 'xx{Down}' --screen-dump " +
-                           (dir / "dump.txt").string() + " --trace " + (dir / "trace.txt").string() + " --screenshot " +
-                           (dir / "shot.png").string() + " PICKER7");
+  const test::CommandResult ran = runQuirk(
+      "--display headless --disk " + dir.string() + " --keys 'xx{Down}' --screen-dump " + (dir / "dump.txt").string() +
+      " --trace " + (dir / "trace.txt").string() + " --screenshot " + (dir / "shot.png").string() + " PICKER7");
   EXPECT_EQ(ran.status, 0) << ran.output;
   EXPECT_EQ(ran.output, "");
   const std::string dump = slurp(dir / "dump.txt");
@@ -55,14 +42,14 @@ TEST(QuirkCommand, HeadlessRunWritesDumpTraceAndScreenshot) {
 }
 
 TEST(QuirkCommand, BadOptionExitsWithTwoAndOneLine) {
-  const Ran ran = runQuirk("--adapter vga");
+  const test::CommandResult ran = runQuirk("--adapter vga");
   EXPECT_EQ(ran.status, 2);
   EXPECT_EQ(ran.output, "quirk: bad value for --adapter: 'vga' (expected cga|ega|hercules)\n");
 }
 
 TEST(QuirkCommand, HelpAndVersion) {
   EXPECT_EQ(runQuirk("--version").output.rfind("quirk ", 0), 0u);
-  const Ran help = runQuirk("--help");
+  const test::CommandResult help = runQuirk("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("--screen-dump"), std::string::npos);
 }
@@ -70,7 +57,7 @@ TEST(QuirkCommand, HelpAndVersion) {
 TEST(QuirkCommand, PromptTakesCommandsUntilExit) {
   test::TempDisk disk;
   const auto dir = disk.path();
-  const Ran ran =
+  const test::CommandResult ran =
       runQuirk("--display headless --disk " + dir.string() + " --keys 'x{Esc}dir{Enter}exit{Enter}' --trace " +
                (dir / "trace.txt").string() + " --screen-dump " + (dir / "dump.txt").string() + " SETUP");
   EXPECT_EQ(ran.status, 0) << ran.output;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/shell.h"
+
 namespace quirk::test {
 
 // An environment variable for a child: a value sets it, nullopt removes it.
@@ -43,20 +45,6 @@ class ChildProcess {
   std::optional<int> status_;
   std::filesystem::path outputPath_;
 };
-
-struct CommandResult {
-  int status = -1;     // the shell's exit status; -1 when it could not run
-  std::string output;  // stdout only, bytes as they came
-};
-
-// Runs a shell command line and collects its stdout.
-CommandResult runCommand(const std::string& commandLine);
-
-// The text quoted for a POSIX shell.
-std::string shellQuoted(const std::string& text);
-
-// Whether a program of that name is on PATH.
-bool haveProgram(const std::string& name);
 
 // Polls ready every 20 ms until it holds or the timeout has passed; its last answer.
 bool waitUntil(const std::function<bool()>& ready, std::chrono::milliseconds timeout);

@@ -14,34 +14,16 @@
 #include <thread>
 
 #include "tests/support/harness.h"
+#include "tests/support/shell.h"
 
 namespace quirk {
 namespace {
 
 using std::chrono::milliseconds;
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  std::array<char, 4096> buffer{};
-  std::size_t got = 0;
-  while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), got);
-  pclose(pipe);
-  return out;
-}
+std::string run(const std::string& command) { return test::runCommand(command).output; }
 
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
+std::string quoted(const std::string& text) { return test::shellQuoted(text); }
 
 // One tmux server of our own, 80x25, running a shell command.
 class TmuxSession {
