@@ -184,12 +184,7 @@ void Machine::install(std::string name, Program program) {
   programs_[key] = {std::move(name), std::move(program)};
 }
 
-const std::string* Machine::displayName(std::string_view name) const {
-  auto it = programs_.find(lower(name));
-  return it == programs_.end() ? nullptr : &it->second.first;
-}
-
-bool Machine::hasProgram(std::string_view name) const { return displayName(name) != nullptr; }
+bool Machine::hasProgram(std::string_view name) const { return programs_.count(lower(name)) != 0; }
 
 void Machine::runProgram(std::string_view name, std::optional<ChainData> block) {
   std::string current(name);

@@ -87,9 +87,6 @@ class Machine : private InputSink {
   // Runs the program and every program it chains to, until one ends or fails. A failure
   // shows its report on the screen and in the trace; PowerOff passes through.
   void runProgram(std::string_view name, std::optional<ChainData> block = std::nullopt);
-  // Shows a fatal error report at the cursor, as the run-time does.
-  void showFatal(std::string_view program, std::string_view message);
-
   // Switches the machine off: traces it and tells the front end.
   void powerOff();
   // The machine is off when this throws PowerOff; front ends ask for it through input.
@@ -108,7 +105,8 @@ class Machine : private InputSink {
   void sleepUntil(double tick, bool stopOnKey);
   void pumpInput();
   void checkPowerOff();
-  const std::string* displayName(std::string_view name) const;
+  // The report of a fatal error: in the trace, and on the screen at the cursor.
+  void showFatal(std::string_view program, std::string_view message);
 
   MachineConfig config_;
   FrontEnd& frontEnd_;
