@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/printers.h"
-
 #include <cmath>
+
+#include "tests/support/printers.h"
 
 namespace quirk {
 namespace {

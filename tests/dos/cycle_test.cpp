@@ -29,10 +29,10 @@ TEST(Cycle, FromAnEmptyDiskThroughSetupAndGoToAnActivityAndOut) {
       flow.push_back(event.substr(0, event.find(" lastChoice")));
     }
   }
-  EXPECT_EQ(flow, (std::vector<std::string>{"run PICKER7", "start PICKER7", "chain setup", "start setup",
-                                            "end setup", "run go", "run ECHO OFF", "run HINIT", "run HON",
-                                            "run PICKER7", "start PICKER7", "chain p3", "start p3", "chain PICKER7",
-                                            "start PICKER7", "end PICKER7", "run HOFF"}));
+  EXPECT_EQ(flow, (std::vector<std::string>{"run PICKER7", "start PICKER7", "chain setup", "start setup", "end setup",
+                                            "run go", "run ECHO OFF", "run HINIT", "run HON", "run PICKER7",
+                                            "start PICKER7", "chain p3", "start p3", "chain PICKER7", "start PICKER7",
+                                            "end PICKER7", "run HOFF"}));
   EXPECT_EQ(run.events().back(), "poweroff");
   EXPECT_EQ(run.bios[0x17] & 0x40, 0);  // both programs leave Caps Lock off
 }

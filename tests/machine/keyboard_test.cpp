@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/printers.h"
-
 #include "machine/bios.h"
 #include "machine/keyscript.h"
+#include "tests/support/printers.h"
 
 namespace quirk {
 namespace {
