@@ -4,12 +4,8 @@
 
 #include <algorithm>
 
-#include "app/programs.h"
 #include "common/runtime.h"
 #include "common/sharedblock.h"
-#include "frontend/headless/headless.h"
-#include "machine/errors.h"
-#include "machine/machine.h"
 #include "tests/support/golden.h"
 #include "tests/support/harness.h"
 
@@ -176,28 +172,8 @@ TEST(MenuStartup, ShortSettingsFileStopsBeforeTheNotice) {
 // Starts PICKER7 by a chain from a program of the test's own, with any block bytes.
 RunResult returnWith(const SharedBlock& block, const std::string& keys) {
   TempDisk disk;
-  const std::filesystem::path trace = disk.path() / "trace.txt";
-  MachineConfig config;
-  config.disk = disk.path();
-  config.keys = KeyScript::parse(keys);
-  config.tracePath = trace.string();
-  HeadlessFrontEnd frontEnd;
-  RunResult result;
-  Machine machine(config, frontEnd);
-  installPrograms(machine);
-  machine.install("ACTIVITY", [&block](Machine& m, const std::optional<ChainData>&) {
-    Runtime rt(m, "ACTIVITY", std::nullopt);
-    rt.chainTo("PICKER7", block.encode());
-  });
-  try {
-    machine.runProgram("ACTIVITY");
-  } catch (const PowerOff&) {
-  }
-  machine.powerOff();
-  result.screen = machine.screen();
-  std::ifstream in(trace);
-  for (std::string line; std::getline(in, line);) result.trace.push_back(line);
-  return result;
+  return test::runProgram(
+      disk, keys, [&block](Runtime& rt) { rt.chainTo("PICKER7", block.encode()); }, Adapter::ega, true);
 }
 
 TEST(MenuStartup, OddValuesFromTheBlockNeverCrash) {

@@ -79,7 +79,7 @@ void collect(Machine& machine, const std::filesystem::path& tracePath, RunResult
 }  // namespace
 
 RunResult runProgram(const TempDisk& disk, const std::string& keys, const std::function<void(Runtime&)>& program,
-                     Adapter adapter) {
+                     Adapter adapter, bool diskPrograms) {
   const std::filesystem::path tracePath = tracePathFor(disk);
   MachineConfig config;
   config.disk = disk.path();
@@ -90,6 +90,7 @@ RunResult runProgram(const TempDisk& disk, const std::string& keys, const std::f
   RunResult result;
   {
     Machine machine(config, frontEnd);
+    if (diskPrograms) installPrograms(machine);
     machine.install("TEST", [&program](Machine& m, const std::optional<ChainData>& block) {
       Runtime rt(m, "TEST", block);
       program(rt);
