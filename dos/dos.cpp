@@ -78,19 +78,34 @@ bool Dos::runCommand(std::string_view line) {
   return true;
 }
 
+// A batch file that names a batch file hands over to it and does not come back, as on
+// DOS; so go.bat naming GO starts again from its top, in a loop rather than a recursion
+// that a long enough run would overflow.
 bool Dos::runBatch(std::string_view name) {
-  const std::optional<std::string> text = machine_.disk().read(name);
-  if (!text) {
-    say("Bad command or file name");
-    return true;
+  for (;;) {
+    const std::optional<std::string> text = machine_.disk().read(name);
+    if (!text) {
+      say("Bad command or file name");
+      return true;
+    }
+    std::istringstream lines(*text);
+    std::string line;
+    bool handedOver = false;
+    while (!handedOver && std::getline(lines, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      machine_.serviceHost();  // a closed window or Ctrl-C stops even a batch that loops
+      const std::string command = trim(line);
+      const std::string word = upper(command.substr(0, command.find(' ')));
+      if (word == "GO" || word == "GO.BAT") {
+        machine_.trace("run " + command);
+        machine_.batchHandover();
+        handedOver = true;
+      } else if (!runCommand(line)) {
+        return false;
+      }
+    }
+    if (!handedOver) return true;
   }
-  std::istringstream lines(*text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!runCommand(line)) return false;
-  }
-  return true;
 }
 
 std::string Dos::readLine() {

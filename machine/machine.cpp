@@ -105,6 +105,15 @@ void Machine::typeScriptedKey() {
   typeEarlyKeys();
 }
 
+void Machine::batchHandover() {
+  pumpInput();
+  if (frontEnd_.realTime() || scriptDone_) return;
+  const KeyScript& script = *config_.keys;
+  if (nextScripted_ >= script.keys.size() && clock_.now() >= lastScriptedTick_ + script.trailingPauseTicks) {
+    requestPowerOff();
+  }
+}
+
 void Machine::pumpInput() {
   if (frontEnd_.realTime()) frontEnd_.waitForInput(TickClock::Host::now(), *this);
   checkPowerOff();

@@ -87,6 +87,13 @@ class Machine : private InputSink {
   // Runs the program and every program it chains to, until one ends or fails. A failure
   // shows its report on the screen and in the trace; PowerOff passes through.
   void runProgram(std::string_view name, std::optional<ChainData> block = std::nullopt);
+  // Takes what the host has for the machine (keys, a request to power off) without
+  // waiting; throws PowerOff when the machine is to go off.
+  void serviceHost() { pumpInput(); }
+  // A batch file hands over to itself: a headless machine whose key script is used up
+  // powers off here, as at a key wait, rather than loop for ever.
+  void batchHandover();
+
   // Switches the machine off: traces it and tells the front end.
   void powerOff();
   // The machine is off when this throws PowerOff; front ends ask for it through input.

@@ -44,6 +44,18 @@ TEST(GoBatch, WithoutACommandTheDiskStartsWithGoWhenThereIsAGoBat) {
   EXPECT_EQ(boot(bare, "", "").eventsStartingWith("run").front(), "run PICKER7");
 }
 
+TEST(GoBatch, ABatchNamingGoStartsAgainInsteadOfNesting) {
+  TempDisk disk;
+  disk.write("setup.dat", kHerculesWithMouse);
+  disk.write("go.bat", "ECHO OFF\r\nPICKER7\r\nGO\r\nHOFF\r\n");
+  // Twice through the menu: Esc ends it, the batch hands over to itself, and the lines
+  // after GO never run.
+  const RunResult run = boot(disk, "GO", "xx{Esc}xx{Esc}");
+  EXPECT_EQ(run.eventsStartingWith("run"), (std::vector<std::string>{"run GO", "run ECHO OFF", "run PICKER7", "run GO",
+                                                                     "run ECHO OFF", "run PICKER7", "run GO"}));
+  EXPECT_EQ(run.events().back(), "poweroff");
+}
+
 TEST(Prompt, GoWithoutGoBatAndUnknownCommandsAnswerBadCommand) {
   TempDisk disk;
   const RunResult run = boot(disk, "GO", "format{Enter}", false);
