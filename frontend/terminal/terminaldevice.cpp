@@ -184,9 +184,7 @@ void TerminalDevice::enterModes() {
   tcsetattr(inFd_, TCSADRAIN, &raw);
   gShared.active = 1;
   active_ = true;
-  // Sent with the first output rather than alone: tmux, given the switch to the
-  // alternate screen in a write of its own, showed the first screen some 10 ms later.
-  enterPending_ = true;
+  write(enterBytes_);
 }
 
 void TerminalDevice::restore() {
@@ -209,12 +207,6 @@ TerminalSize TerminalDevice::size() const {
 }
 
 void TerminalDevice::write(std::string_view bytes) {
-  std::string withEnter;
-  if (enterPending_) {
-    enterPending_ = false;
-    withEnter = enterBytes_ + std::string(bytes);
-    bytes = withEnter;
-  }
   while (alive_ && !bytes.empty()) {
     const ssize_t written = ::write(outFd_, bytes.data(), bytes.size());
     if (written < 0) {

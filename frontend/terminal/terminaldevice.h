@@ -66,7 +66,6 @@ class TerminalDevice {
   int outFd_ = -1;
   int wakeRead_ = -1;
   std::string enterBytes_;
-  bool enterPending_ = false;
   std::string leaveBytes_;
   bool active_ = false;
   bool alive_ = true;
