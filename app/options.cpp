@@ -6,22 +6,14 @@
 #include <functional>
 #include <map>
 
+#include "machine/text.h"
+
 namespace quirk {
 namespace {
 
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 template <typename T>
 T choice(const std::string& option, const std::string& value, const std::map<std::string, T>& choices) {
-  auto it = choices.find(lower(value));
+  auto it = choices.find(toLower(value));
   if (it != choices.end()) return it->second;
   std::string names;
   for (const auto& [name, ignored] : choices) names += (names.empty() ? "" : "|") + name;
@@ -154,7 +146,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     } else if (options.command) {
       throw OptionError("only one command may be given, not '" + arg + "'");
     } else {
-      const std::string command = upper(arg);
+      const std::string command = toUpper(arg);
       if (command != "GO" && command != "SETUP" && command != "PICKER7") {
         throw OptionError("unknown command '" + arg + "' (expected GO, SETUP or PICKER7)");
       }

@@ -7,6 +7,7 @@
 
 #include "common/runtime.h"
 #include "machine/machine.h"
+#include "machine/text.h"
 
 namespace quirk {
 namespace {
@@ -21,11 +22,8 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+// The first word of a command line, in capitals: what names the command.
+std::string commandWord(std::string_view command) { return toUpper(command.substr(0, command.find(' '))); }
 
 // The utilities go.bat names: the mouse cursor and the Hercules display. The virtual
 // PC needs neither, so they do nothing.
@@ -35,25 +33,27 @@ bool isUtility(const std::string& word) {
 
 }  // namespace
 
-void Dos::say(std::string_view text) {
+// Text of the command interpreter's own, always from the start of a row.
+void Dos::writeOnNewRow(std::string_view text, bool endRow) {
   Runtime rt(machine_, "COMMAND", std::nullopt);
   rt.setColors(7, 0);
   if (machine_.screen().cursorColumn() > 1) rt.putLine("");
-  rt.putLine(text);
+  if (endRow) {
+    rt.putLine(text);
+  } else {
+    rt.putText(text);
+  }
 }
 
-void Dos::showPrompt() {
-  Runtime rt(machine_, "COMMAND", std::nullopt);
-  rt.setColors(7, 0);
-  if (machine_.screen().cursorColumn() > 1) rt.putLine("");
-  rt.putText("A>");
-}
+void Dos::say(std::string_view text) { writeOnNewRow(text, true); }
+
+void Dos::showPrompt() { writeOnNewRow("A>", false); }
 
 bool Dos::runCommand(std::string_view line) {
   const std::string command = trim(line);
   if (command.empty()) return true;
   machine_.trace("run " + command);
-  const std::string word = upper(command.substr(0, command.find(' ')));
+  const std::string word = commandWord(command);
 
   if (word == "EXIT") return false;
   if (word == "CLS") {
@@ -95,7 +95,7 @@ bool Dos::runBatch(std::string_view name) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       machine_.serviceHost();  // a closed window or Ctrl-C stops even a batch that loops
       const std::string command = trim(line);
-      const std::string word = upper(command.substr(0, command.find(' ')));
+      const std::string word = commandWord(command);
       if (word == "GO" || word == "GO.BAT") {
         machine_.trace("run " + command);
         machine_.batchHandover();

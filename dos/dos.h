@@ -24,6 +24,7 @@ class Dos {
 
  private:
   bool runBatch(std::string_view name);
+  void writeOnNewRow(std::string_view text, bool endRow);
   void say(std::string_view text);
   void showPrompt();
   std::string readLine();

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <utility>
 
+#include "machine/text.h"
+
 namespace quirk {
 namespace {
 
@@ -40,12 +42,6 @@ const std::array<NamedKey, 24> kNamedKeys = {{
     {"space", KeyPress::character(' ')},
 }};
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
 KeyScript KeyScript::parse(std::string_view text) {
@@ -71,7 +67,7 @@ KeyScript KeyScript::parse(std::string_view text) {
     }
     const std::size_t close = text.find('}', i);
     if (close == std::string_view::npos) throw KeyScriptError("unclosed '{' in key script");
-    const std::string name = lower(text.substr(i + 1, close - i - 1));
+    const std::string name = toLower(text.substr(i + 1, close - i - 1));
     i = close;
     if (name.rfind("pause ", 0) == 0) {
       const std::string_view digits = std::string_view(name).substr(6);

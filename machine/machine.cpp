@@ -7,15 +7,10 @@
 #include <exception>
 
 #include "machine/errors.h"
+#include "machine/text.h"
 
 namespace quirk {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 double hostSecondsOfDay() {
   const std::time_t now = std::time(nullptr);
@@ -189,16 +184,16 @@ double Machine::randomUnit() {
 // --- Programs -------------------------------------------------------------------------
 
 void Machine::install(std::string name, Program program) {
-  const std::string key = lower(name);
+  const std::string key = toLower(name);
   programs_[key] = {std::move(name), std::move(program)};
 }
 
-bool Machine::hasProgram(std::string_view name) const { return programs_.count(lower(name)) != 0; }
+bool Machine::hasProgram(std::string_view name) const { return programs_.count(toLower(name)) != 0; }
 
 void Machine::runProgram(std::string_view name, std::optional<ChainData> block) {
   std::string current(name);
   for (;;) {
-    auto it = programs_.find(lower(current));
+    auto it = programs_.find(toLower(current));
     if (it == programs_.end()) return;
     const std::string& program = it->second.first;
     trace("start " + program);
