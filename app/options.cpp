@@ -11,6 +11,8 @@
 namespace quirk {
 namespace {
 
+constexpr int kMaxScale = 16;
+
 template <typename T>
 T choice(const std::string& option, const std::string& value, const std::map<std::string, T>& choices) {
   auto it = choices.find(toLower(value));
@@ -68,7 +70,10 @@ is on the disk, else PICKER7. At the prompt A> type GO, SETUP, PICKER7, CLS or E
   --screenshot FILE.png      at power-off, write the screen as a 320x200 PNG
   --trace FILE               write one line per machine event
   --audio-file FILE.wav      record everything the speaker plays
-  --mute                     keep the speaker silent
+  --sound on|off             the speaker on or off (default on; off over SSH in a terminal)
+  --mute                     keep the speaker silent (--sound off)
+  --scale N                  window: integer scale of the 320x240 picture (default: largest that fits)
+  --fullscreen               window: start full screen
   --double-width on|off      terminal: force double-width lines on or off
   --terminal-graphics kitty|sixel|symbols
                              terminal: how graphics modes are drawn
@@ -129,7 +134,19 @@ Options parseOptions(const std::vector<std::string>& args) {
       options.audioPath = value();
     } else if (arg == "--mute") {
       flag();
+      options.sound = false;
       options.machine.mute = true;
+    } else if (arg == "--sound") {
+      options.sound = choice<bool>(arg, value(), {{"on", true}, {"off", false}});
+      options.machine.mute = !*options.sound;
+    } else if (arg == "--scale") {
+      const std::string scale = value();
+      options.scale =
+          parseInt(scale, 10, 1, kMaxScale,
+                   "bad value for --scale: '" + scale + "' (expected 1 to " + std::to_string(kMaxScale) + ")");
+    } else if (arg == "--fullscreen") {
+      flag();
+      options.fullscreen = true;
     } else if (arg == "--double-width") {
       options.doubleWidth = choice<bool>(arg, value(), {{"on", true}, {"off", false}});
     } else if (arg == "--terminal-graphics") {

@@ -33,6 +33,9 @@ TEST(Options, ReadsEveryOption) {
                                   "off",
                                   "--terminal-graphics",
                                   "symbols",
+                                  "--scale",
+                                  "3",
+                                  "--fullscreen",
                                   "setup"});
   EXPECT_EQ(o.machine.disk, "/tmp");
   EXPECT_EQ(o.display, Display::headless);
@@ -47,6 +50,9 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(o.machine.tracePath, "t.txt");
   EXPECT_EQ(o.audioPath, "a.wav");
   EXPECT_TRUE(o.machine.mute);
+  EXPECT_EQ(o.sound, false);
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_TRUE(o.fullscreen);
   EXPECT_EQ(o.doubleWidth, false);
   EXPECT_EQ(o.terminalGraphics, "symbols");
   EXPECT_EQ(o.command, "setup");
@@ -80,8 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--clock", "25:00:00"}, "bad value for --clock: '25:00:00' (expected HH:MM:SS)"},
                       BadCase{{"--keys", "{Bogus}"}, "bad value for --keys: unknown key in key script: {bogus}"},
                       BadCase{{"--exit=yes"}, "option --exit takes no value"},
+                      BadCase{{"--scale", "0"}, "bad value for --scale: '0' (expected 1 to 16)"},
+                      BadCase{{"--sound", "loud"}, "bad value for --sound: 'loud' (expected off|on)"},
                       BadCase{{"FORMAT"}, "unknown command 'FORMAT' (expected GO, SETUP or PICKER7)"},
                       BadCase{{"GO", "SETUP"}, "only one command may be given, not 'SETUP'"}));
+
+TEST(Options, SoundOnOrOffAndTheLastSays) {
+  EXPECT_EQ(parseOptions({}).sound, std::nullopt);
+  EXPECT_FALSE(parseOptions({}).machine.mute);
+  EXPECT_TRUE(parseOptions({"--sound", "off"}).machine.mute);
+  const Options on = parseOptions({"--mute", "--sound=on"});
+  EXPECT_EQ(on.sound, true);
+  EXPECT_FALSE(on.machine.mute);
+}
 
 }  // namespace
 }  // namespace quirk
