@@ -99,7 +99,7 @@ void Runtime::drawBox(int x1, int y1, int x2, int y2, int color, bool filled) {
 void Runtime::plotPoint(int x, int y, int color) {
   step();
   machine_.screen().setPixel(x, y, color);
-  pen_ = Pen{{x, y}, color};
+  pen_ = StrokePen{{x, y}, color};
 }
 
 void Runtime::drawStrokes(std::string_view commands) {

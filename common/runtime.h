@@ -128,7 +128,7 @@ class Runtime {
   std::optional<ChainData> block_;
   int fg_ = 7;
   int bg_ = 0;
-  Pen pen_;
+  StrokePen pen_;
   std::function<void()> capsHandler_;
   bool inHandler_ = false;
   std::unique_ptr<OpenFile> file_;

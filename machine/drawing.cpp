@@ -202,7 +202,7 @@ void floodFill(Screen& screen, Point from, int paint, int border) {
   }
 }
 
-void drawStrokes(Screen& screen, Pen& pen, std::string_view commands) {
+void drawStrokes(Screen& screen, StrokePen& pen, std::string_view commands) {
   for (const Stroke& stroke : parseStrokes(commands)) {
     const long long endX = static_cast<long long>(pen.at.x) + static_cast<long long>(stroke.dx) * stroke.count;
     const long long endY = static_cast<long long>(pen.at.y) + static_cast<long long>(stroke.dy) * stroke.count;

@@ -13,7 +13,7 @@ struct Point {
 };
 
 // Where strokes start and the colour they draw in: the last plotted point and colour.
-struct Pen {
+struct StrokePen {
   Point at{kWidth / 2, kHeight / 2};
   int color = 3;
 };
@@ -31,6 +31,6 @@ void floodFill(Screen& screen, Point from, int paint, int border);
 // Draws a stroke string from the pen's point in the pen's colour: the direction
 // commands u d l r e f g h with an optional count, and the prefixes b (move only) and
 // n (draw, then return). A malformed string throws FatalError naming what is wrong.
-void drawStrokes(Screen& screen, Pen& pen, std::string_view commands);
+void drawStrokes(Screen& screen, StrokePen& pen, std::string_view commands);
 
 }  // namespace quirk

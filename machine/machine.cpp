@@ -25,32 +25,6 @@ double startSeconds(const MachineConfig& config, bool realTime) {
   return realTime ? hostSecondsOfDay() : 12 * 3600.0;
 }
 
-// Breaks a report into rows of the 40-column screen at blanks.
-std::vector<std::string> wrapWords(std::string_view text) {
-  std::vector<std::string> rows;
-  std::string row;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t end = std::min(text.find(' ', i), text.size());
-    std::string word(text.substr(i, end - i));
-    i = end + 1;
-    while (word.size() > static_cast<std::size_t>(kColumns)) {
-      if (!row.empty()) rows.push_back(std::move(row));
-      rows.push_back(word.substr(0, kColumns));
-      row.clear();
-      word.erase(0, kColumns);
-    }
-    if (!row.empty() && row.size() + 1 + word.size() > static_cast<std::size_t>(kColumns)) {
-      rows.push_back(std::move(row));
-      row.clear();
-    }
-    if (!row.empty()) row += ' ';
-    row += word;
-  }
-  if (!row.empty()) rows.push_back(std::move(row));
-  return rows;
-}
-
 }  // namespace
 
 Machine::Machine(MachineConfig config, FrontEnd& frontEnd)
@@ -227,7 +201,7 @@ void Machine::showFatal(std::string_view program, std::string_view message) {
   constexpr int kReportFg = 15;
   constexpr int kReportBg = 0;
   if (screen_.cursorColumn() > 1) screen_.newLine(kReportFg, kReportBg);
-  for (const std::string& row : wrapWords(message)) {
+  for (const std::string& row : wrapWords(message, static_cast<std::size_t>(kColumns))) {
     screen_.putText(row, kReportFg, kReportBg);
     screen_.newLine(kReportFg, kReportBg);
   }

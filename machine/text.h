@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quirk {
 
@@ -18,5 +19,9 @@ inline std::string toUpper(std::string_view text) {
   for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
+
+// Breaks a text into rows of at most `width` characters at its blanks; a word longer
+// than a row is cut.
+std::vector<std::string> wrapWords(std::string_view text, std::size_t width);
 
 }  // namespace quirk

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/cp437.h"
+#include "frontend/host/cp437.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "machine/cp437.h"
+#include "frontend/host/cp437.h"
 
 namespace quirk {
 

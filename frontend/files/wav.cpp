@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "machine/clock.h"
-#include "machine/squarewave.h"
+#include "frontend/host/squarewave.h"
 
 namespace quirk {
 namespace {

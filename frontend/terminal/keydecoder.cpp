@@ -1,6 +1,6 @@
 #include "frontend/terminal/keydecoder.h"
 
-#include "machine/cp437.h"
+#include "frontend/host/cp437.h"
 
 namespace quirk {
 namespace {
@@ -154,14 +154,6 @@ Parsed parseEscape(std::string_view s, std::size_t at) {
   }
 }
 
-// The length of a UTF-8 sequence from its first byte; 0 for a byte that starts none.
-std::size_t utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 std::optional<KeyPress> plainKey(unsigned char byte) {
   switch (byte) {
     case 13:
@@ -215,21 +207,17 @@ void KeyDecoder::decode(std::vector<KeyPress>& keys, bool waitOver) {
       continue;
     }
     if (byte >= 0x80) {
-      const std::size_t length = utf8Length(byte);
-      if (length == 0) {
-        ++i;
-        continue;
-      }
-      if (i + length > s.size()) {
+      const Utf8Char ch = decodeUtf8(s.substr(i));
+      if (ch.status == Utf8Char::Status::incomplete) {
         if (!waitOver) break;
         i = s.size();
         continue;
       }
-      char32_t code = byte & (0x7F >> length);
-      for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-      const std::uint8_t pc = unicodeToCp437(code);
-      if (pc != '?' || code == U'?') keys.push_back(KeyPress::character(static_cast<char>(pc)));
-      i += length;
+      if (ch.status == Utf8Char::Status::ok) {
+        const std::uint8_t pc = unicodeToCp437(ch.code);
+        if (pc != '?' || ch.code == U'?') keys.push_back(KeyPress::character(static_cast<char>(pc)));
+      }
+      i += ch.length;
       continue;
     }
     if (const auto press = plainKey(byte)) keys.push_back(*press);

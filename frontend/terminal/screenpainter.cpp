@@ -2,40 +2,14 @@
 
 #include <algorithm>
 
-#include "machine/cp437.h"
+#include "frontend/host/cp437.h"
+#include "machine/text.h"
 
 namespace quirk {
 namespace {
 
 // Rewriting a few unchanged cells is shorter than a cursor move (ESC [ rr ; cc H).
 constexpr int kLongestGapRewritten = 4;
-
-// Splits a plain ASCII text into lines of at most `width` characters at its spaces.
-std::vector<std::string> wrapWords(const std::string& text, int width) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(at, end - at);
-    at = end + 1;
-    while (static_cast<int>(word.size()) > width) {
-      if (!line.empty()) lines.push_back(std::move(line));
-      line.clear();
-      lines.push_back(word.substr(0, static_cast<std::size_t>(width)));
-      word.erase(0, static_cast<std::size_t>(width));
-    }
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
-      lines.push_back(std::move(line));
-      line.clear();
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
 
 }  // namespace
 
@@ -108,8 +82,9 @@ void ScreenPainter::drawMessage(std::string& out) {
   clearAll(out);
   setCursorShown(out, false);
   const int width = std::max(1, size_.columns);
-  const std::vector<std::string> lines = wrapWords(
-      tooSmallMessage() + " (now " + std::to_string(size_.columns) + "x" + std::to_string(size_.rows) + ")", width);
+  const std::vector<std::string> lines =
+      wrapWords(tooSmallMessage() + " (now " + std::to_string(size_.columns) + "x" + std::to_string(size_.rows) + ")",
+                static_cast<std::size_t>(width));
   int row = std::max(1, (size_.rows - static_cast<int>(lines.size())) / 2 + 1);
   for (const std::string& line : lines) {
     if (row > std::max(1, size_.rows)) break;

@@ -1,8 +1,10 @@
 #include "frontend/window/keymap.h"
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
-#include "machine/cp437.h"
+#include "frontend/host/cp437.h"
 
 namespace quirk {
 namespace {
@@ -70,40 +72,12 @@ std::optional<char> letter(const SDL_Keysym& key) {
 bool isLetter(char32_t ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
 // Decodes UTF-8; a malformed byte stands for itself as U+FFFD.
-std::vector<char32_t> decodeUtf8(const char* text) {
+std::vector<char32_t> decodeText(std::string_view text) {
   std::vector<char32_t> out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0) {
-    const unsigned char lead = *p;
-    int extra = 0;
-    char32_t ch = lead;
-    if (lead >= 0xF0 && lead < 0xF8) {
-      extra = 3;
-      ch = lead & 0x07;
-    } else if (lead >= 0xE0) {
-      extra = 2;
-      ch = lead & 0x0F;
-    } else if (lead >= 0xC0) {
-      extra = 1;
-      ch = lead & 0x1F;
-    } else if (lead >= 0x80) {
-      extra = -1;
-    }
-    ++p;
-    if (extra < 0 || lead >= 0xF8) {
-      out.push_back(0xFFFD);
-      continue;
-    }
-    bool ok = true;
-    for (int i = 0; i < extra; ++i) {
-      if ((*p & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      ch = (ch << 6) | (*p & 0x3F);
-      ++p;
-    }
-    out.push_back(ok ? ch : 0xFFFD);
+  while (!text.empty()) {
+    const Utf8Char ch = decodeUtf8(text);
+    out.push_back(ch.status == Utf8Char::Status::ok ? ch.code : 0xFFFD);
+    text.remove_prefix(ch.length);
   }
   return out;
 }
@@ -152,7 +126,7 @@ void KeyMap::keyUp(const SDL_KeyboardEvent& event) {
 
 std::vector<KeyPress> KeyMap::text(const char* utf8) const {
   std::vector<KeyPress> keys;
-  for (char32_t ch : decodeUtf8(utf8)) {
+  for (char32_t ch : decodeText(utf8)) {
     if (isLetter(ch) || ch < 32 || ch == 127) continue;  // letters come from key-down
     const std::uint8_t code = ch < 128 ? static_cast<std::uint8_t>(ch) : unicodeToCp437(ch);
     if (code == '?' && ch != '?') continue;  // nothing like it on the PC

@@ -9,7 +9,7 @@
 
 #include "frontend/window/sdlsubsystem.h"
 #include "frontend/window/window.h"
-#include "machine/squarewave.h"
+#include "frontend/host/squarewave.h"
 
 namespace quirk {
 namespace {

@@ -39,8 +39,8 @@ class Drawing : public ::testing::Test {
   }
 
   // Strokes from the point in colour 15.
-  Pen strokes(Point from, const std::string& commands) {
-    Pen pen{from, 15};
+  StrokePen strokes(Point from, const std::string& commands) {
+    StrokePen pen{from, 15};
     drawStrokes(screen, pen, commands);
     return pen;
   }
@@ -185,7 +185,7 @@ TEST_F(Drawing, CircleOfRadiusZeroIsItsCentreAndOffScreenPartsAreClipped) {
 
 TEST_F(Drawing, FillStaysInsideAnOutlineClosedByDiagonals) {
   // A diamond of pure diagonals: an eight-way fill would leak through every step.
-  Pen pen = strokes({100, 50}, "f30g30h30e30");
+  StrokePen pen = strokes({100, 50}, "f30g30h30e30");
   EXPECT_EQ(pen.at, (Point{100, 50}));
   floodFill(screen, {100, 80}, 4, 15);
   for (int y = 51; y < 110; ++y) {
@@ -260,7 +260,7 @@ class StrokeCommands : public Drawing, public ::testing::WithParamInterface<Stro
 
 TEST_P(StrokeCommands, DrawFromThePenBothEndsIncludedAndMoveIt) {
   const StrokeCase& c = GetParam();
-  const Pen pen = strokes({100, 100}, c.commands);
+  const StrokePen pen = strokes({100, 100}, c.commands);
   EXPECT_EQ(pen.at, c.end);
   EXPECT_EQ(pen.color, 15);
   for (const Point p : c.drawn) EXPECT_EQ(screen.pixel(p.x, p.y), 15) << p.x << "," << p.y;
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Drawing, StrokesUseThePensColourReducedToTheMode) {
   screen.setMode(kCgaMode);
-  Pen pen{{10, 10}, 6};
+  StrokePen pen{{10, 10}, 6};
   drawStrokes(screen, pen, "r2");
   EXPECT_EQ(screen.pixel(12, 10), 2);
 }
@@ -308,7 +308,7 @@ TEST_F(Drawing, StrokesUseThePensColourReducedToTheMode) {
 TEST_F(Drawing, StrokesOffTheScreenAreClippedPointByPoint) {
   // Out across the left edge and back: only the on-screen points are drawn, and the
   // pen keeps its place off the screen.
-  Pen pen = strokes({2, 50}, "l10");
+  StrokePen pen = strokes({2, 50}, "l10");
   EXPECT_EQ(pen.at, (Point{-8, 50}));
   drawStrokes(screen, pen, "d2r12");
   EXPECT_TRUE(areaIs(0, 50, 2, 50, 15));
@@ -330,7 +330,7 @@ void PrintTo(const BadStrokes& c, std::ostream* out) { *out << '"' << c.commands
 class MalformedStrokes : public Drawing, public ::testing::WithParamInterface<BadStrokes> {};
 
 TEST_P(MalformedStrokes, ThrowFatalErrorAndDrawNothing) {
-  Pen pen{{100, 100}, 15};
+  StrokePen pen{{100, 100}, 15};
   try {
     drawStrokes(screen, pen, GetParam().commands);
     FAIL() << "no error for \"" << GetParam().commands << "\"";
@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Drawing, StrokesThatTakeThePenOutOfRangeThrowFatalError) {
-  Pen pen{{0, 0}, 15};
+  StrokePen pen{{0, 0}, 15};
   EXPECT_THROW(drawStrokes(screen, pen, "br10000br10000br10000br10000"), FatalError);
 }
 

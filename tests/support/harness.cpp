@@ -11,7 +11,7 @@
 #include "common/runtime.h"
 #include "frontend/files/dump.h"
 #include "frontend/headless/headless.h"
-#include "machine/cp437.h"
+#include "frontend/host/cp437.h"
 #include "machine/errors.h"
 #include "machine/machine.h"
 

@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"kitty reply is no key", "\x1b_Gi=1;OK\x1b\\z", {chr('z')}},
         SequenceCase{"unknown csi swallowed", "\x1b[200~\x1b[3~\x1b[Zk", {chr('k')}},
         SequenceCase{"utf-8 letter with a cp437 code", "\xc3\xa9", {chr(static_cast<char>(130))}},
-        SequenceCase{"utf-8 without a cp437 code dropped", "\xe2\x82\xac", {}}),
+        SequenceCase{"utf-8 without a cp437 code dropped", "\xe2\x82\xac", {}},
+        SequenceCase{"stray latin-1 byte keeps the enter after it", "\xe9\r", {chr(13)}}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& c : name) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "frontend/terminal/screenpainter.h"
-#include "machine/cp437.h"
+#include "frontend/host/cp437.h"
 #include "tests/terminal/vtmodel.h"
 
 namespace quirk {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/cp437.h"
+#include "frontend/host/cp437.h"
 
 namespace quirk::test {
 

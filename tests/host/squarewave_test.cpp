@@ -1,4 +1,4 @@
-#include "machine/squarewave.h"
+#include "frontend/host/squarewave.h"
 
 #include <gtest/gtest.h>
 
