@@ -4,13 +4,9 @@
 #include <cmath>
 
 #include "common/runtime.h"
-#include "machine/keyboard.h"
 
 namespace quirk {
 namespace {
-
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
 
 struct Layout {
   int barWidth = 0;
@@ -29,10 +25,11 @@ int hotkeyColumn(const Layout& layout, const MenuItem& item) {
 
 bool matches(const std::string& key, const std::string& hotkey, HotkeyRule rule) {
   if (rule == HotkeyRule::exact) return key == hotkey;
-  if (key.empty() || hotkey.empty() || key[0] == '\0') return false;
+  const char c = keyCharacter(key);
+  if (c == '\0' || hotkey.empty()) return false;
   const int h = static_cast<unsigned char>(hotkey[0]);
   const int other = h > 96 ? h - 32 : h + 32;
-  const int k = static_cast<unsigned char>(key[0]);
+  const int k = static_cast<unsigned char>(c);
   return k == h || k == other;
 }
 
@@ -87,15 +84,12 @@ int HighlightMenu::choose(Runtime& rt) {
       return finish();
     }
 
-    const int code = static_cast<unsigned char>(key[0]);
-    if (code == kEnter) return finish();
-    if (code == kEsc) {
+    if (keyCharacter(key) == key::kEnter) return finish();
+    if (keyCharacter(key) == key::kEsc) {
       selection = -1;
       return finish();
     }
-    if (code != 0) continue;
-
-    const int scanCode = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0;
+    const std::uint8_t scanCode = keyScanCode(key);
     if (scanCode != scan::kUp && scanCode != scan::kDown) continue;
     if (tone) tone();
     drawNormal(selection);

@@ -10,6 +10,7 @@
 #include "machine/disk.h"
 #include "machine/drawing.h"
 #include "machine/errors.h"
+#include "machine/keycodes.h"
 
 namespace quirk {
 
@@ -112,7 +113,6 @@ class Runtime {
   [[noreturn]] void fatal(const std::string& message);
 
   const std::string& programName() const { return programName_; }
-  Machine& machine() { return machine_; }
 
  private:
   struct OpenFile;

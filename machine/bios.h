@@ -4,14 +4,9 @@
 #include <cstdint>
 #include <functional>
 
-namespace quirk {
+#include "machine/biosoffsets.h"
 
-namespace bios {
-constexpr int kEquipment = 0x10;
-constexpr int kKeyboardFlags = 0x17;
-constexpr int kEgaInfo = 0x87;
-constexpr std::uint8_t kCapsLockBit = 0x40;
-}  // namespace bios
+namespace quirk {
 
 enum class Adapter { ega, cga, hercules };
 

@@ -5,24 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "machine/keycodes.h"
+
 namespace quirk {
 
 class BiosData;
-
-// Scan codes of the keys the programs look at.
-namespace scan {
-constexpr std::uint8_t kEsc = 1;
-constexpr std::uint8_t kCapsLock = 58;
-constexpr std::uint8_t kF1 = 59;  // to F10 = 68
-constexpr std::uint8_t kHome = 71;
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kPgUp = 73;
-constexpr std::uint8_t kLeft = 75;
-constexpr std::uint8_t kRight = 77;
-constexpr std::uint8_t kEnd = 79;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kPgDn = 81;
-}  // namespace scan
 
 // One key stroke as it comes from the keyboard, before the BIOS turns it into a code.
 struct KeyPress {

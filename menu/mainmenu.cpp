@@ -2,9 +2,9 @@
 #include <cmath>
 #include <string>
 
+#include "common/biosdata.h"
 #include "common/highlightmenu.h"
 #include "common/runtime.h"
-#include "machine/bios.h"
 #include "menu/picker7.h"
 
 namespace quirk {
@@ -96,7 +96,7 @@ void mainMenu(Menu& menu) {
   if (choice >= 1 && choice <= 4) rt.chainTo(kActivities[choice - 1].program, menu.block.encode());
 
   // Exit: Caps Lock off; the menu stays on the screen.
-  rt.biosPoke(bios::kKeyboardFlags, rt.biosPeek(bios::kKeyboardFlags) & 0xBF);
+  setCapsLock(rt, false);
   rt.endProgram();
 }
 

@@ -1,19 +1,15 @@
 #include "menu/picker7.h"
 
+#include "common/biosdata.h"
 #include "common/runtime.h"
 #include "common/settings.h"
-#include "machine/bios.h"
 
 namespace quirk {
 namespace {
 
-void forceCapsLockOn(Runtime& rt) {
-  rt.biosPoke(bios::kKeyboardFlags, rt.biosPeek(bios::kKeyboardFlags) | bios::kCapsLockBit);
-}
-
 // Put back by the trap whenever the Caps Lock key switches Caps Lock off, so that
 // letter keys keep giving the capital hotkeys.
-void capsLockHandler(Runtime& rt) { forceCapsLockOn(rt); }
+void capsLockHandler(Runtime& rt) { setCapsLock(rt, true); }
 
 }  // namespace
 
@@ -33,7 +29,7 @@ void menuStartup(Menu& menu) {
 
   // Keep Caps Lock on for the whole run.
   rt.trapCapsLockKey([&rt] { capsLockHandler(rt); });
-  forceCapsLockOn(rt);
+  setCapsLock(rt, true);
 
   // A return from an activity goes straight to the menu, with the block it brought.
   if (menu.block.lastChoice != 0) mainMenu(menu);

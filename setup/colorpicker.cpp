@@ -3,14 +3,11 @@
 #include <string>
 
 #include "common/runtime.h"
-#include "machine/keyboard.h"
 #include "setup/setupstate.h"
 
 namespace quirk {
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
 constexpr char kUpArrow = 24;
 constexpr char kDownArrow = 25;
 
@@ -75,18 +72,16 @@ void colorPicker(Setup& setup) {
 
     // Every key sounds, before it is looked at; an ordinary key leaves the bars alone,
     // any cursor key redraws them, changed or not.
-    int code = 0;
     std::string key;
     do {
       rt.drainKeys();
       key = rt.waitKey();
       rt.playTone(1000, 1);
-      code = static_cast<unsigned char>(key[0]);
-      if (code == kEnter) return;
-      if (code == kEsc) exitSetup(setup);
-    } while (code != 0);
+      if (keyCharacter(key) == key::kEnter) return;
+      if (keyCharacter(key) == key::kEsc) exitSetup(setup);
+    } while (keyCharacter(key) != '\0');
 
-    const int scanCode = static_cast<unsigned char>(key.back());
+    const std::uint8_t scanCode = keyScanCode(key);
     setup.settings.highlightColor = static_cast<std::int16_t>(steppedColor(setup.settings.highlightColor, scanCode));
   }
 }

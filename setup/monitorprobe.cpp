@@ -1,7 +1,7 @@
 #include "setup/monitorprobe.h"
 
+#include "common/biosdata.h"
 #include "common/runtime.h"
-#include "machine/bios.h"
 
 namespace quirk {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "common/biosdata.h"
 #include "common/runtime.h"
-#include "machine/bios.h"
 #include "setup/colorpicker.h"
 #include "setup/confirmation.h"
 #include "setup/monitorprobe.h"
@@ -109,7 +109,7 @@ void runQuestions(Setup& setup) {
   Runtime& rt = setup.rt;
 
   // Caps Lock on; no trap holds it, so the user may switch it off again.
-  rt.biosPoke(bios::kKeyboardFlags, rt.biosPeek(bios::kKeyboardFlags) | bios::kCapsLockBit);
+  setCapsLock(rt, true);
 
   rt.setScreenMode(0);
   drawSetupFrame(setup);
@@ -127,7 +127,7 @@ void runQuestions(Setup& setup) {
 
 void exitSetup(Setup& setup) {
   Runtime& rt = setup.rt;
-  rt.biosPoke(bios::kKeyboardFlags, rt.biosPeek(bios::kKeyboardFlags) & ~bios::kCapsLockBit);
+  setCapsLock(rt, false);
   rt.clearScreen();
   rt.endProgram();
 }

@@ -4,14 +4,11 @@
 #include <string>
 
 #include "common/runtime.h"
-#include "machine/keyboard.h"
 #include "setup/setupstate.h"
 
 namespace quirk {
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEsc = 27;
 constexpr int kItemGap = 6;  // " No " starts this far right of " Yes "
 
 }  // namespace
@@ -42,16 +39,14 @@ int YesNoChooser::choose(int row, int column, int normalFg, int normalBg) {
       return menu.selection;
     }
 
-    const int code = static_cast<unsigned char>(key[0]);
-    if (code == kEnter || code == kEsc) {
-      if (code == kEsc) menu.selection = -1;
+    const char c = keyCharacter(key);
+    if (c == key::kEnter || c == key::kEsc) {
+      if (c == key::kEsc) menu.selection = -1;
       rt.setColors(normalFg_, normalBg_);
       rt.playTone(1000, 1);
       return menu.selection;
     }
-    if (code != 0) continue;
-
-    const int scanCode = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0;
+    const std::uint8_t scanCode = keyScanCode(key);
     if (scanCode != scan::kLeft && scanCode != scan::kRight) continue;
     // The cursor keys' tone is two ticks long; at either end the item is redrawn in place.
     rt.playTone(1000, 2);

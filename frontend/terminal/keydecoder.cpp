@@ -5,8 +5,6 @@
 namespace quirk {
 namespace {
 
-constexpr char kEsc = 27;
-
 enum class Outcome { key, swallowed, incomplete, notSequence };
 
 struct Parsed {
@@ -119,7 +117,7 @@ Parsed parseSs3(std::string_view s, std::size_t at) {
   while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;  // modifiers some terminals put here
   if (j >= s.size()) return kIncomplete;
   const std::size_t length = j + 1 - at;
-  if (s[j] == 'M') return key(length, KeyPress::character(13));  // keypad Enter
+  if (s[j] == 'M') return key(length, KeyPress::character(key::kEnter));  // keypad Enter
   if (const auto code = letterKey(s[j])) return key(length, KeyPress::extended(*code));
   return swallowed(length);
 }
@@ -128,7 +126,7 @@ Parsed parseSs3(std::string_view s, std::size_t at) {
 Parsed parseString(std::string_view s, std::size_t at) {
   for (std::size_t j = at + 2; j < s.size(); ++j) {
     if (s[j] == 7) return swallowed(j + 1 - at);
-    if (s[j] == kEsc) {
+    if (s[j] == key::kEsc) {
       if (j + 1 >= s.size()) return kIncomplete;
       if (s[j + 1] == '\\') return swallowed(j + 2 - at);
     }
@@ -158,10 +156,10 @@ std::optional<KeyPress> plainKey(unsigned char byte) {
   switch (byte) {
     case 13:
     case 10:
-      return KeyPress::character(13);
+      return KeyPress::character(key::kEnter);
     case 8:
     case 127:
-      return KeyPress::character(8);
+      return KeyPress::character(key::kBackspace);
     case 0:
       return std::nullopt;
     default:
@@ -193,7 +191,7 @@ void KeyDecoder::decode(std::vector<KeyPress>& keys, bool waitOver) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto byte = static_cast<unsigned char>(s[i]);
-    if (byte == kEsc) {
+    if (byte == key::kEsc) {
       const Parsed parsed = parseEscape(s, i);
       if (parsed.outcome == Outcome::incomplete && !waitOver) break;
       if (parsed.outcome == Outcome::key) keys.push_back(parsed.key);
@@ -201,7 +199,7 @@ void KeyDecoder::decode(std::vector<KeyPress>& keys, bool waitOver) {
         i += parsed.length;
       } else {
         // A lone ESC, or ESC before an ordinary key (Alt+key): the Esc key, then the rest.
-        keys.push_back(KeyPress::character(kEsc));
+        keys.push_back(KeyPress::character(key::kEsc));
         ++i;
       }
       continue;

@@ -103,13 +103,13 @@ std::vector<KeyPress> KeyMap::keyDown(const SDL_KeyboardEvent& event) {
   switch (key.sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return {KeyPress::character(13)};
+      return {KeyPress::character(key::kEnter)};
     case SDLK_ESCAPE:
-      return {KeyPress::character(27)};
+      return {KeyPress::character(key::kEsc)};
     case SDLK_TAB:
-      return {KeyPress::character(9)};
+      return {KeyPress::character(key::kTab)};
     case SDLK_BACKSPACE:
-      return {KeyPress::character(8)};
+      return {KeyPress::character(key::kBackspace)};
     default:
       break;
   }

@@ -394,9 +394,8 @@ TEST_P(LogoFills, EveryFillStaysInsideItsOutline) {
   const LogoSteps steps = logoSteps();
   TempDisk disk;
   int fills = 0;
-  runProgram(disk, "", [&](Runtime& rt) {
+  runProgram(disk, "", [&](Runtime& rt, const Screen& screen) {
     rt.setScreenMode(c.mode);
-    const Screen& screen = rt.machine().screen();
     auto before = std::make_unique<Screen>();
     auto drawUpTo = [&](std::size_t count) {
       rt.drawBox(kPanelFill.left, kPanelFill.top, kPanelFill.right, kPanelFill.bottom, c.colors.c3, true);
@@ -426,11 +425,10 @@ TEST_P(LogoFills, EveryFillStaysInsideItsOutline) {
 TEST_P(LogoFills, WholeLogoLiesInsideItsBoxAndUsesOnlyItsColours) {
   const LogoCase& c = GetParam();
   TempDisk disk;
-  runProgram(disk, "", [&](Runtime& rt) {
+  runProgram(disk, "", [&](Runtime& rt, const Screen& screen) {
     rt.setScreenMode(c.mode);
     rt.drawBox(kPanelFill.left, kPanelFill.top, kPanelFill.right, kPanelFill.bottom, c.colors.c3, true);
     drawLogo(rt, c.colors);
-    const Screen& screen = rt.machine().screen();
     EXPECT_TRUE(panelMarginIs(screen, c.colors.c3));
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {

@@ -78,8 +78,8 @@ void collect(Machine& machine, const std::filesystem::path& tracePath, RunResult
 
 }  // namespace
 
-RunResult runProgram(const TempDisk& disk, const std::string& keys, const std::function<void(Runtime&)>& program,
-                     Adapter adapter, bool diskPrograms) {
+RunResult runProgram(const TempDisk& disk, const std::string& keys,
+                     const std::function<void(Runtime&, const Screen&)>& program, Adapter adapter, bool diskPrograms) {
   const std::filesystem::path tracePath = tracePathFor(disk);
   MachineConfig config;
   config.disk = disk.path();
@@ -93,7 +93,7 @@ RunResult runProgram(const TempDisk& disk, const std::string& keys, const std::f
     if (diskPrograms) installPrograms(machine);
     machine.install("TEST", [&program](Machine& m, const std::optional<ChainData>& block) {
       Runtime rt(m, "TEST", block);
-      program(rt);
+      program(rt, m.screen());
     });
     try {
       machine.runProgram("TEST");
@@ -104,6 +104,12 @@ RunResult runProgram(const TempDisk& disk, const std::string& keys, const std::f
   }
   std::filesystem::remove(tracePath);
   return result;
+}
+
+RunResult runProgram(const TempDisk& disk, const std::string& keys, const std::function<void(Runtime&)>& program,
+                     Adapter adapter, bool diskPrograms) {
+  return runProgram(
+      disk, keys, [&program](Runtime& rt, const Screen&) { program(rt); }, adapter, diskPrograms);
 }
 
 RunResult runHeadless(const TempDisk& disk, const RunOptions& options) {

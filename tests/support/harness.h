@@ -62,10 +62,14 @@ struct RunResult {
 };
 
 // Runs one program of the test's own on a headless machine, with the key script, until
-// it ends or the script runs out. The program gets a Runtime like any other; with
-// diskPrograms it can chain to PICKER7, setup and the activities.
+// it ends or the script runs out. The program gets a Runtime like any other, and may
+// look at the machine's screen as it draws. With diskPrograms it can chain to PICKER7,
+// setup and the activities.
 RunResult runProgram(const TempDisk& disk, const std::string& keys, const std::function<void(Runtime&)>& program,
                      Adapter adapter = Adapter::ega, bool diskPrograms = false);
+RunResult runProgram(const TempDisk& disk, const std::string& keys,
+                     const std::function<void(Runtime&, const Screen&)>& program, Adapter adapter = Adapter::ega,
+                     bool diskPrograms = false);
 
 // Boots a headless machine with the virtual clock on the disk and runs it to power-off.
 RunResult runHeadless(const TempDisk& disk, const RunOptions& options);
