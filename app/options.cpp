@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "app/programs.h"
 #include "machine/text.h"
 
 namespace quirk {
@@ -49,15 +50,44 @@ double parseClock(const std::string& value) {
   return hours * 3600.0 + minutes * 60.0 + seconds;
 }
 
+// Keeps "TYPE name" on one row when the help is wrapped.
+constexpr char kUnbrokenBlank = '\x1f';
+
+// The helps of the table's rows that pass, as "A, B or C".
+template <typename Wanted>
+std::string helpList(Wanted wanted, char blank = ' ') {
+  std::vector<std::string> helps;
+  for (const Command& command : commandTable()) {
+    if (command.usage.empty() || !wanted(command)) continue;
+    helps.emplace_back(command.usage);
+    std::replace(helps.back().begin(), helps.back().end(), ' ', blank);
+  }
+  std::string list;
+  for (std::size_t i = 0; i < helps.size(); ++i) {
+    if (i > 0) list += i + 1 == helps.size() ? " or " : ", ";
+    list += helps[i];
+  }
+  return list;
+}
+
+std::string quirkCommands() {
+  return helpList([](const Command& command) { return command.quirkCommand; });
+}
+
 }  // namespace
 
 std::string usageText() {
-  return R"(usage: quirk [OPTIONS] [COMMAND]
-
-Runs the Quirkomatics disk on a virtual PC. COMMAND (GO, SETUP or PICKER7) is typed at
-the machine's prompt first; without one the disk starts as a user would: GO when go.bat
-is on the disk, else PICKER7. At the prompt A> type GO, SETUP, PICKER7, CLS or EXIT.
-
+  const std::string about =
+      "Runs the Quirkomatics disk on a virtual PC. COMMAND (" + quirkCommands() +
+      ") is typed at the machine's prompt first; without one the disk starts as a user would: GO when go.bat is "
+      "on the disk, else PICKER7. At the prompt A> type " +
+      helpList([](const Command& command) { return command.atPrompt; }, kUnbrokenBlank) + ".";
+  std::string usage = "usage: quirk [OPTIONS] [COMMAND]\n\n";
+  for (std::string row : wrapWords(about, 88)) {
+    std::replace(row.begin(), row.end(), kUnbrokenBlank, ' ');
+    usage += row + "\n";
+  }
+  return usage + R"(
   --disk DIR                 the machine's current directory (default .)
   --display window|terminal|headless
                              the front end (default: window when a display is there)
@@ -163,9 +193,11 @@ Options parseOptions(const std::vector<std::string>& args) {
     } else if (options.command) {
       throw OptionError("only one command may be given, not '" + arg + "'");
     } else {
-      const std::string command = toUpper(arg);
-      if (command != "GO" && command != "SETUP" && command != "PICKER7") {
-        throw OptionError("unknown command '" + arg + "' (expected GO, SETUP or PICKER7)");
+      const CommandTable commands = commandTable();
+      if (std::none_of(commands.begin(), commands.end(), [&arg](const Command& command) {
+            return command.quirkCommand && toUpper(command.name) == toUpper(arg);
+          })) {
+        throw OptionError("unknown command '" + arg + "' (expected " + quirkCommands() + ")");
       }
       options.command = arg;
     }

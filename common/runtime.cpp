@@ -132,13 +132,8 @@ void Runtime::drainKeys() {
 
 std::string Runtime::waitKey() {
   step();
-  machine_.present();
-  for (;;) {
-    std::string key = machine_.pollKey();
-    if (!key.empty()) return key;
-    machine_.idleForKey();
-    step(true);  // the Caps Lock trap runs inside the wait, as between a loop's steps
-  }
+  // The Caps Lock trap runs inside the wait, as between a loop's steps.
+  return machine_.waitKey([this] { step(true); });
 }
 
 void Runtime::trapCapsLockKey(std::function<void()> handler) {

@@ -1,6 +1,7 @@
 #include "common/settings.h"
 
 #include "common/runtime.h"
+#include "machine/text.h"
 
 namespace quirk {
 
@@ -23,8 +24,8 @@ void readSettings(Runtime& rt, Settings& settings) {
     rt.readField(settings.mouse);
     rt.readField(settings.metric);
   } catch (const FieldError& error) {
-    rt.fatal(error.file() + ", line " + std::to_string(error.line()) + ": " + error.problem() +
-             ". Run SETUP to make a new one, or delete " + error.file() + ".");
+    rt.fatal(error.file() + ", line " + std::to_string(error.line()) + ": " + error.problem() + ". Type DEL " +
+             toUpper(error.file()) + " at the A> prompt, then SETUP.");
   }
   rt.closeFile();
 }

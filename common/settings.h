@@ -27,7 +27,7 @@ bool openSettings(Runtime& rt, std::string_view name);
 
 // Reads the seven values from the opened file and closes it. A file that ends early or
 // holds a value of the wrong form ends the program with a report naming the file and
-// line and telling the user to run SETUP or delete the file.
+// line, and what to type at the prompt to remove it and set up afresh.
 void readSettings(Runtime& rt, Settings& settings);
 
 // Writes the file whole, in the order and forms above, and closes it.

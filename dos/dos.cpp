@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <sstream>
-#include <vector>
 
-#include "common/runtime.h"
+#include "machine/keycodes.h"
 #include "machine/machine.h"
 #include "machine/text.h"
 
@@ -13,6 +11,10 @@ namespace quirk {
 namespace {
 
 constexpr std::string_view kBatchFile = "go.bat";
+constexpr std::string_view kRunner = "COMMAND";  // as a fatal report names the prompt
+constexpr int kTextFg = 7;
+constexpr int kTextBg = 0;
+constexpr std::size_t kLongestLine = 120;
 
 std::string trim(std::string_view text) {
   std::size_t begin = 0;
@@ -25,114 +27,109 @@ std::string trim(std::string_view text) {
 // The first word of a command line, in capitals: what names the command.
 std::string commandWord(std::string_view command) { return toUpper(command.substr(0, command.find(' '))); }
 
-// The utilities go.bat names: the mouse cursor and the Hercules display. The virtual
-// PC needs neither, so they do nothing.
-bool isUtility(const std::string& word) {
-  return word == "MCURSOR" || word == "HINIT" || word == "HON" || word == "HOFF";
-}
-
 }  // namespace
+
+std::vector<std::string> textLines(std::string_view text) {
+  text = text.substr(0, text.find('\x1a'));
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    lines.emplace_back(text.substr(at, end - at));
+    at = end;
+    if (at < text.size() && text[at] == '\r') ++at;
+    if (at < text.size() && text[at] == '\n' && (at == end || text[end] == '\r')) ++at;
+  }
+  return lines;
+}
 
 // Text of the command interpreter's own, always from the start of a row.
 void Dos::writeOnNewRow(std::string_view text, bool endRow) {
-  Runtime rt(machine_, "COMMAND", std::nullopt);
-  rt.setColors(7, 0);
-  if (machine_.screen().cursorColumn() > 1) rt.putLine("");
-  if (endRow) {
-    rt.putLine(text);
-  } else {
-    rt.putText(text);
-  }
+  Screen& screen = machine_.screen();
+  if (screen.cursorColumn() > 1) screen.newLine(kTextFg, kTextBg);
+  screen.putText(text, kTextFg, kTextBg);
+  if (endRow) screen.newLine(kTextFg, kTextBg);
 }
 
 void Dos::say(std::string_view text) { writeOnNewRow(text, true); }
 
 void Dos::showPrompt() { writeOnNewRow("A>", false); }
 
+void Dos::clearScreen() { machine_.screen().clear(kTextFg, kTextBg); }
+
 bool Dos::runCommand(std::string_view line) {
   const std::string command = trim(line);
   if (command.empty()) return true;
   machine_.trace("run " + command);
   const std::string word = commandWord(command);
-
-  if (word == "EXIT") return false;
-  if (word == "CLS") {
-    Runtime rt(machine_, "COMMAND", std::nullopt);
-    rt.setColors(7, 0);
-    rt.clearScreen();
+  const auto known = std::find_if(commands_.begin(), commands_.end(),
+                                  [&word](const Command& c) { return c.atPrompt && toUpper(c.name) == word; });
+  if (known == commands_.end()) {
+    say("Bad command or file name");
     return true;
   }
-  if (word == "GO" || word == "GO.BAT") {
-    if (!machine_.disk().exists(kBatchFile)) {
-      say("Bad command or file name");
-      return true;
-    }
-    return runBatch(kBatchFile);
-  }
-  if (word == "ECHO" || isUtility(word)) return true;
-  if ((word == "PICKER7" || word == "SETUP") && machine_.hasProgram(word)) {
-    machine_.runProgram(word);
+  if (known->program != nullptr) {
+    machine_.runProgram(known->name);
     return true;
   }
-  say("Bad command or file name");
-  return true;
+  return known->builtin(*this, trim(std::string_view(command).substr(word.size())));
 }
 
-// A batch file that names a batch file hands over to it and does not come back, as on
-// DOS; so go.bat naming GO starts again from its top, in a loop rather than a recursion
-// that a long enough run would overflow.
-bool Dos::runBatch(std::string_view name) {
-  for (;;) {
-    const std::optional<std::string> text = machine_.disk().read(name);
+bool Dos::runBatch() {
+  if (inBatch_) {
+    // A batch file that names a batch file hands over to it and does not come back, so
+    // go.bat naming GO starts again from its top: a loop, not a recursion that a long
+    // enough run would overflow.
+    machine_.batchHandover();
+    handedOver_ = true;
+    return true;
+  }
+  inBatch_ = true;
+  bool running = true;
+  for (bool again = true; again && running;) {
+    again = false;
+    const std::optional<std::string> text = machine_.disk().read(kBatchFile);
     if (!text) {
       say("Bad command or file name");
-      return true;
+      break;
     }
-    std::istringstream lines(*text);
-    std::string line;
-    bool handedOver = false;
-    while (!handedOver && std::getline(lines, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : textLines(*text)) {
       machine_.serviceHost();  // a closed window or Ctrl-C stops even a batch that loops
-      const std::string command = trim(line);
-      const std::string word = commandWord(command);
-      if (word == "GO" || word == "GO.BAT") {
-        machine_.trace("run " + command);
-        machine_.batchHandover();
-        handedOver = true;
-      } else if (!runCommand(line)) {
-        return false;
-      }
+      machine_.countRun(kRunner);
+      running = runCommand(line);
+      if (!running || handedOver_) break;
     }
-    if (!handedOver) return true;
+    again = handedOver_;
+    handedOver_ = false;
   }
+  inBatch_ = false;
+  return running;
 }
 
 std::string Dos::readLine() {
-  Runtime rt(machine_, "COMMAND", std::nullopt);
-  rt.setColors(7, 0);
-  machine_.screen().setCursorVisible(true);
+  Screen& screen = machine_.screen();
+  screen.setCursorVisible(true);
   std::string line;
   for (;;) {
-    const std::string key = rt.waitKey();
-    if (key[0] == '\r') break;
-    if (key[0] == '\b') {
+    const char c = keyCharacter(machine_.waitKey());
+    if (c == key::kEnter) break;
+    if (c == key::kBackspace) {
       if (!line.empty()) {
         line.pop_back();
-        Screen& screen = machine_.screen();
         const int column = screen.cursorColumn() - 1;
         screen.locate(screen.cursorRow(), column);
-        rt.putText(" ");
+        screen.putText(" ", kTextFg, kTextBg);
         screen.locate(screen.cursorRow(), column);
       }
       continue;
     }
-    if (key[0] == '\0' || static_cast<unsigned char>(key[0]) < 32 || line.size() >= 120) continue;
-    line += key;
-    rt.putText(key);
+    // Scan codes and control keys type nothing.
+    if (static_cast<unsigned char>(c) < 32 || line.size() >= kLongestLine) continue;
+    line += c;
+    screen.putText(std::string_view(&c, 1), kTextFg, kTextBg);
   }
-  machine_.screen().setCursorVisible(false);
-  rt.putLine("");
+  screen.setCursorVisible(false);
+  screen.newLine(kTextFg, kTextBg);
   return line;
 }
 

@@ -3,16 +3,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "dos/commands.h"
 
 namespace quirk {
 
 class Machine;
 
 // What stands around the two programs on the disk: the command prompt with its few
-// commands, and the runner of go.bat.
+// commands, and the runner of go.bat. It works on the machine directly; the programs
+// it starts get the run-time services.
 class Dos {
  public:
-  explicit Dos(Machine& machine) : machine_(machine) {}
+  Dos(Machine& machine, CommandTable commands) : machine_(machine), commands_(commands) {}
 
   // Starts the disk: the command when there is one, else GO when go.bat is on the disk,
   // else PICKER7. Then the prompt, until EXIT; with exitWhenDone, power-off at once.
@@ -22,14 +26,28 @@ class Dos {
   // Carries out one command line, as typed or as written in go.bat. False for EXIT.
   bool runCommand(std::string_view line);
 
- private:
-  bool runBatch(std::string_view name);
-  void writeOnNewRow(std::string_view text, bool endRow);
+  // --- For the prompt's own commands ------------------------------------------------
+  Machine& machine() { return machine_; }
+  // A row of the prompt's own text, from the start of a row.
   void say(std::string_view text);
+  void clearScreen();
+  // Runs go.bat; false when it ran EXIT. Named inside go.bat, it hands over instead:
+  // the running batch stops and go.bat starts again from its top, as on DOS.
+  bool runBatch();
+
+ private:
+  void writeOnNewRow(std::string_view text, bool endRow);
   void showPrompt();
   std::string readLine();
 
   Machine& machine_;
+  CommandTable commands_;
+  bool inBatch_ = false;
+  bool handedOver_ = false;
 };
+
+// The lines of a batch or text file: each ends at CR LF, LF or a lone CR, and a Ctrl-Z
+// (1Ah) ends the file.
+std::vector<std::string> textLines(std::string_view text);
 
 }  // namespace quirk

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "machine/text.h"
+
 namespace quirk {
 namespace {
 
@@ -105,6 +107,39 @@ void Disk::Write::commit() {
     ::unlink(temp_.c_str());
     throw std::runtime_error(message);
   }
+}
+
+std::vector<Disk::Entry> Disk::list() const {
+  std::vector<Entry> entries;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(root_, ec)) {
+    const std::string name = entry.path().filename().string();
+    struct stat info {};
+    if (name.front() == '.' || !validName(name) || ::stat(entry.path().c_str(), &info) != 0) continue;
+    if (!S_ISREG(info.st_mode)) continue;
+    entries.push_back({name, static_cast<std::uintmax_t>(info.st_size), info.st_mtime});
+  }
+  // In the order of the names as DOS shows them, in capitals.
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    const std::string x = toUpper(a.name);
+    const std::string y = toUpper(b.name);
+    return x != y ? x < y : a.name < b.name;
+  });
+  return entries;
+}
+
+bool Disk::remove(std::string_view name) const {
+  const auto path = find(name);
+  std::error_code ec;
+  if (!path || !std::filesystem::is_regular_file(*path, ec)) return false;
+  if (::unlink(path->c_str()) != 0) throw std::runtime_error(systemError("cannot remove " + std::string(name)));
+  return true;
+}
+
+std::uintmax_t Disk::freeBytes() const {
+  std::error_code ec;
+  const std::filesystem::space_info space = std::filesystem::space(root_, ec);
+  return ec ? 0 : space.available;
 }
 
 }  // namespace quirk

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quirk {
 
@@ -50,6 +53,21 @@ class Disk {
   // Creates the new file at once, so an unwritable disk shows at the opening.
   // Throws std::runtime_error.
   Write beginWrite(std::string_view name) const;
+
+  // A file of the folder, as DIR shows it.
+  struct Entry {
+    std::string name;
+    std::uintmax_t size = 0;
+    std::time_t modified = 0;
+  };
+  // The regular files that a name can reach, in name order; hidden (dot) files are
+  // left out, and so are the temporary files of a write.
+  std::vector<Entry> list() const;
+  // Removes the file the name stands for: false when there is none. Throws
+  // std::runtime_error when it cannot be removed.
+  bool remove(std::string_view name) const;
+  // What the host's file system has left for the folder.
+  std::uintmax_t freeBytes() const;
 
  private:
   std::filesystem::path root_;

@@ -45,7 +45,10 @@ class Keyboard {
 
   // Set when the Caps Lock key was pressed with Caps Lock on and a trap is armed;
   // cleared by whoever runs the handler.
-  void armCapsTrap(bool armed) { trapArmed_ = armed; }
+  void armCapsTrap(bool armed) {
+    trapArmed_ = armed;
+    if (!armed) trapPending_ = false;
+  }
   bool takeCapsTrap();
   bool capsTrapPending() const { return trapPending_; }
 

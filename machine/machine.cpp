@@ -93,6 +93,7 @@ void Machine::checkPowerOff() {
 }
 
 std::string Machine::pollKey() {
+  runsWithoutKey_ = 0;
   pumpInput();
   if (keyboard_.empty()) typeScriptedKey();
   std::string key = keyboard_.take();
@@ -110,11 +111,35 @@ std::string Machine::pollKey() {
   return key;
 }
 
+std::optional<double> Machine::nextScriptedTick() const {
+  if (scriptDone_) return std::nullopt;
+  const KeyScript& script = *config_.keys;
+  if (nextScripted_ < script.keys.size()) return lastScriptedTick_ + script.keys[nextScripted_].pauseTicks;
+  return lastScriptedTick_ + script.trailingPauseTicks;
+}
+
 void Machine::idleForKey() {
   double wake = std::floor(clock_.now()) + 1;
-  if (scriptDone_ && frontEnd_.realTime()) wake = clock_.now() + 3600 * kTicksPerSecond;
+  if (frontEnd_.realTime()) {
+    if (scriptDone_) wake = clock_.now() + 3600 * kTicksPerSecond;
+  } else if (!keyboard_.capsTrapPending()) {
+    // Nothing but the next scripted key can come; waking a tick at a time would reach
+    // the same whole tick. A pending trap runs first, at the next tick as ever.
+    if (const std::optional<double> next = nextScriptedTick()) wake = std::max(wake, std::ceil(*next));
+  }
   sleepUntil(wake, true);
   emptyPollTick_.reset();
+}
+
+std::string Machine::waitKey(const std::function<void()>& afterIdle) {
+  noteStep();
+  present();
+  for (;;) {
+    std::string key = pollKey();
+    if (!key.empty()) return key;
+    idleForKey();
+    if (afterIdle) afterIdle();
+  }
 }
 
 void Machine::sleepUntil(double tick, bool stopOnKey) {
@@ -165,11 +190,24 @@ void Machine::install(std::string name, Program program) {
 bool Machine::hasProgram(std::string_view name) const { return programs_.count(toLower(name)) != 0; }
 
 void Machine::runProgram(std::string_view name, std::optional<ChainData> block) {
+  runChain(name, std::move(block));
+  keyboard_.armCapsTrap(false);
+}
+
+void Machine::countRun(std::string_view runner) {
+  if (frontEnd_.realTime() || ++runsWithoutKey_ < kRunsWithoutKey) return;
+  showFatal(runner, "Stopped after " + std::to_string(kRunsWithoutKey) + " runs without a key");
+  requestPowerOff();
+}
+
+void Machine::runChain(std::string_view name, std::optional<ChainData> block) {
   std::string current(name);
   for (;;) {
     auto it = programs_.find(toLower(current));
     if (it == programs_.end()) return;
     const std::string& program = it->second.first;
+    countRun(program);
+    keyboard_.armCapsTrap(false);
     trace("start " + program);
     try {
       it->second.second(*this, block);

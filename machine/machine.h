@@ -62,9 +62,13 @@ class Machine : private InputSink {
   std::string pollKey();
   // Empties the buffer without polling, so it never types a scripted key.
   void drainKeys() { keyboard_.clear(); }
-  // Sleeps until a key may be there: the next scripted key's time, the next tick, or
-  // (real keyboard) a key or the Caps Lock trap.
+  // Sleeps until a key may be there: the next tick, or (real keyboard) a key or the
+  // Caps Lock trap. A headless machine sleeps on to the tick of its next scripted key,
+  // so a long pause costs nothing.
   void idleForKey();
+  // Polls until a key comes and takes it; afterIdle runs after each sleep (the
+  // run-time's Caps Lock trap).
+  std::string waitKey(const std::function<void()>& afterIdle = {});
   // The tone for its ticks (32767 Hz is silence); returns when it is over.
   void playTone(int frequencyHz, double ticks);
   // Seconds since midnight; a read that finds the same tick as the read before it
@@ -85,8 +89,14 @@ class Machine : private InputSink {
   void install(std::string name, Program program);
   bool hasProgram(std::string_view name) const;
   // Runs the program and every program it chains to, until one ends or fails. A failure
-  // shows its report on the screen and in the trace; PowerOff passes through.
+  // shows its report on the screen and in the trace; PowerOff passes through. Each
+  // program starts without a Caps Lock trap, and the last one's goes with it.
   void runProgram(std::string_view name, std::optional<ChainData> block = std::nullopt);
+  // One more program start or batch line. A headless machine that goes through
+  // kRunsWithoutKey of them with no keyboard poll in between would loop for ever: it
+  // reports that as the runner's fatal error and powers off.
+  void countRun(std::string_view runner);
+  static constexpr int kRunsWithoutKey = 10000;
   // Takes what the host has for the machine (keys, a request to power off) without
   // waiting; throws PowerOff when the machine is to go off.
   void serviceHost() { pumpInput(); }
@@ -106,7 +116,11 @@ class Machine : private InputSink {
   void keyPressed(const KeyPress& key) override;
   void powerOffRequested() override { powerOffPending_ = true; }
 
+  void runChain(std::string_view name, std::optional<ChainData> block);
   void typeScriptedKey();
+  // Ticks since power-on at which the next scripted key (or the power-off after the
+  // script) is due; none when the script is done.
+  std::optional<double> nextScriptedTick() const;
   void pressScripted(const ScriptedKey& key);
   // Waits until the tick; with stopOnKey also until a key is in the buffer.
   void sleepUntil(double tick, bool stopOnKey);
@@ -137,6 +151,7 @@ class Machine : private InputSink {
   std::optional<long long> emptyPollTick_;
   std::optional<long long> timerReadTick_;
 
+  int runsWithoutKey_ = 0;
   std::uint32_t random_ = 0x50000;
   bool powerOffPending_ = false;
   bool poweredOff_ = false;

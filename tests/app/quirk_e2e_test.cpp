@@ -58,11 +58,11 @@ TEST(QuirkCommand, PromptTakesCommandsUntilExit) {
   test::TempDisk disk;
   const auto dir = disk.path();
   const test::CommandResult ran =
-      runQuirk("--display headless --disk " + dir.string() + " --keys 'x{Esc}dir{Enter}exit{Enter}' --trace " +
+      runQuirk("--display headless --disk " + dir.string() + " --keys 'x{Esc}format{Enter}exit{Enter}' --trace " +
                (dir / "trace.txt").string() + " --screen-dump " + (dir / "dump.txt").string() + " SETUP");
   EXPECT_EQ(ran.status, 0) << ran.output;
   const std::string trace = slurp(dir / "trace.txt");
-  EXPECT_NE(trace.find("run dir\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("run format\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("run exit\n"), std::string::npos) << trace;
   const std::string dump = slurp(dir / "dump.txt");
   EXPECT_NE(dump.find("Bad command or file name"), std::string::npos) << dump;

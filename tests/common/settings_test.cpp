@@ -92,18 +92,18 @@ INSTANTIATE_TEST_SUITE_P(
     SettingsFile, BadSettings,
     ::testing::Values(
         BadCase{"sixLines", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n",
-                "setup.dat, line 7: the file ends before all its values are read. Run SETUP to make a new one, or "
-                "delete setup.dat."},
+                "setup.dat, line 7: the file ends before all its values are read. Type DEL SETUP.DAT at the A> "
+                "prompt, then SETUP."},
         BadCase{"lettersForANumber", "2\r\n1\r\nyellow\r\n\"A:\"\r\n1\r\n0\r\n0\r\n",
-                "setup.dat, line 3: \"yellow\" is not a number. Run SETUP to make a new one, or delete setup.dat."},
+                "setup.dat, line 3: \"yellow\" is not a number. Type DEL SETUP.DAT at the A> prompt, then SETUP."},
         BadCase{"missingValue", "2\r\n\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n",
-                "setup.dat, line 2: a number is missing. Run SETUP to make a new one, or delete setup.dat."},
+                "setup.dat, line 2: a number is missing. Type DEL SETUP.DAT at the A> prompt, then SETUP."},
         BadCase{"colourTooLarge", "2\r\n1\r\n99999\r\n\"A:\"\r\n1\r\n0\r\n0\r\n",
-                "setup.dat, line 3: \"99999\" is too large for this value. Run SETUP to make a new one, or delete "
-                "setup.dat."},
+                "setup.dat, line 3: \"99999\" is too large for this value. Type DEL SETUP.DAT at the A> prompt, "
+                "then SETUP."},
         BadCase{"empty", "",
-                "setup.dat, line 1: the file ends before all its values are read. Run SETUP to make a "
-                "new one, or delete setup.dat."}),
+                "setup.dat, line 1: the file ends before all its values are read. Type DEL SETUP.DAT at the A> "
+                "prompt, then SETUP."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, MissingFileIsTheOneCaughtFailure) {

@@ -1,5 +1,12 @@
 // The prompt, the go.bat runner and the activity stand-ins around the two programs.
 #include <gtest/gtest.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
 
 #include "tests/support/harness.h"
 
@@ -56,6 +63,52 @@ TEST(GoBatch, ABatchNamingGoStartsAgainInsteadOfNesting) {
   EXPECT_EQ(run.events().back(), "poweroff");
 }
 
+struct BatchCase {
+  const char* name;
+  std::string batch;
+  std::vector<std::string> runs;  // after "run GO"
+};
+
+void PrintTo(const BatchCase& c, std::ostream* out) { *out << c.name; }
+
+class BatchLines : public ::testing::TestWithParam<BatchCase> {};
+
+TEST_P(BatchLines, EndAtEveryLineEndAndCtrlZEndsTheFile) {
+  TempDisk disk;
+  disk.write("go.bat", GetParam().batch);
+  std::vector<std::string> runs = boot(disk, "GO", "").eventsStartingWith("run");
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs.front(), "run GO");
+  runs.erase(runs.begin());
+  EXPECT_EQ(runs, GetParam().runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GoBatch, BatchLines,
+    ::testing::Values(BatchCase{"crLf", "ECHO OFF\r\nHINIT\r\nHON\r\n", {"run ECHO OFF", "run HINIT", "run HON"}},
+                      BatchCase{"lf", "ECHO OFF\nHINIT\nHON", {"run ECHO OFF", "run HINIT", "run HON"}},
+                      BatchCase{"loneCr", "ECHO OFF\rHINIT\rHON\r", {"run ECHO OFF", "run HINIT", "run HON"}},
+                      BatchCase{"mixed", "ECHO OFF\n\rHINIT\r\n\r\nHON", {"run ECHO OFF", "run HINIT", "run HON"}},
+                      BatchCase{"ctrlZEnds", "ECHO OFF\r\nHINIT\x1a\r\nHON\r\n", {"run ECHO OFF", "run HINIT"}},
+                      BatchCase{"ctrlZAfterTheLastLine", "HON\r\n\x1a", {"run HON"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A go.bat that starts itself again, or a program that fails at once, with keys left in
+// the script: nothing polls the keyboard, so a headless run would never end.
+TEST(GoBatch, ALoopThatNeverAsksForAKeyEndsTheRun) {
+  for (const std::string& settings : {kHerculesWithMouse, std::string("garbage\r\n")}) {
+    TempDisk disk;
+    disk.write("setup.dat", settings);
+    disk.write("go.bat", settings == kHerculesWithMouse ? "CLS\r\nGO\r\n" : "PICKER7\r\nGO\r\n");
+    const RunResult run = boot(disk, "GO", "x");
+    const std::vector<std::string> fatal = run.eventsStartingWith("fatal");
+    ASSERT_FALSE(fatal.empty());
+    EXPECT_EQ(fatal.back().substr(fatal.back().find(' ', 6)), " Stopped after 10000 runs without a key");
+    EXPECT_EQ(run.events().back(), "poweroff");
+    EXPECT_EQ(run.eventsStartingWith("run").size(), settings == kHerculesWithMouse ? 10000u : 6667u);
+  }
+}
+
 TEST(Prompt, GoWithoutGoBatAndUnknownCommandsAnswerBadCommand) {
   TempDisk disk;
   const RunResult run = boot(disk, "GO", "format{Enter}", false);
@@ -85,6 +138,140 @@ TEST(Activity, ShowsTheSettingsAndChainsBackWithTheBlockUnchanged) {
   const std::string block = "lastChoice=2 monitor=1 sound=0 highlightColor=9 driveSpec=\"B:\" extraFlag=0 metric=1";
   EXPECT_EQ(back.eventsStartingWith("chain"),
             (std::vector<std::string>{"chain p2 " + block, "chain PICKER7 " + block}));
+}
+
+// --- The prompt's file commands --------------------------------------------------------
+
+// Sets the file's time to a moment of the host's local time.
+void setLocalTime(const TempDisk& disk, const std::string& name, int year, int month, int day, int hour, int minute) {
+  std::tm when{};
+  when.tm_year = year - 1900;
+  when.tm_mon = month - 1;
+  when.tm_mday = day;
+  when.tm_hour = hour;
+  when.tm_min = minute;
+  when.tm_isdst = -1;
+  const utimbuf times{std::mktime(&when), std::mktime(&when)};
+  ASSERT_EQ(::utime((disk.path() / name).c_str(), &times), 0);
+}
+
+// The rows of the screen from the first, without their trailing blanks, up to the
+// first blank row after some text.
+std::vector<std::string> shownRows(const RunResult& run) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= kRows; ++row) {
+    std::string text = run.row(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows.push_back(text);
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+TEST(Prompt, DirListsTheDisksFilesAsDosDid) {
+  TempDisk disk;
+  disk.write("setup.dat", kHerculesWithMouse);
+  disk.write("GO.BAT", "ECHO OFF\r\nPICKER7\r\n");
+  disk.write("readme", "");
+  disk.write(".hidden", "x");
+  std::filesystem::create_directory(disk.path() / "folder");
+  setLocalTime(disk, "setup.dat", 1994, 12, 1, 13, 30);
+  setLocalTime(disk, "GO.BAT", 1994, 3, 17, 9, 5);
+  setLocalTime(disk, "readme", 2001, 1, 2, 0, 7);
+  const std::vector<std::string> rows = shownRows(boot(disk, "DIR", ""));
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 6),
+            (std::vector<std::string>{
+                " Volume in drive A has no label", " Directory of  A:\\", "", "GO       BAT       19   3-17-94   9:05a",
+                "README              0   1-02-01  12:07a", "SETUP    DAT       25  12-01-94   1:30p"}));
+  EXPECT_EQ(rows[6].substr(0, 18), "        3 File(s) ");
+  EXPECT_EQ(rows[6].substr(rows[6].size() - 11), " bytes free");
+}
+
+struct FileCommandCase {
+  const char* name;
+  std::string line;
+  std::vector<std::string> rows;  // the screen's rows after the command
+  std::vector<std::string> left;  // the files left on the disk, in DIR's order
+};
+
+void PrintTo(const FileCommandCase& c, std::ostream* out) { *out << c.line; }
+
+class FileCommands : public ::testing::TestWithParam<FileCommandCase> {};
+
+// The disk: SETUP.DAT, notes.txt and a folder; beside the disk folder a file that no
+// name may reach, which a line names as BESIDE.
+TEST_P(FileCommands, WorkOnTheDiskFolderOnly) {
+  TempDisk disk;
+  disk.write("SETUP.DAT", kHerculesWithMouse);
+  disk.write("notes.txt", "one\r\ntwo\tthree\nfour\rfive\x1alost");
+  std::filesystem::create_directory(disk.path() / "folder");
+  const std::string besideName = disk.path().filename().string() + "-beside";
+  const std::filesystem::path beside = disk.path().parent_path() / besideName;
+  std::ofstream(beside) << "x";
+
+  std::string line = GetParam().line;
+  if (const std::size_t at = line.find("BESIDE"); at != std::string::npos) line.replace(at, 6, besideName);
+  EXPECT_EQ(shownRows(boot(disk, line, "")), GetParam().rows);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
+    if (entry.is_regular_file()) left.push_back(entry.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, GetParam().left);
+  EXPECT_TRUE(std::filesystem::exists(beside));
+  std::filesystem::remove(beside);
+}
+
+const std::vector<std::string> kBoth = {"SETUP.DAT", "notes.txt"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Prompt, FileCommands,
+    ::testing::Values(FileCommandCase{"typeShowsTheLinesUpToCtrlZ",
+                                      "TYPE NOTES.TXT",
+                                      {"one", "two     three", "four", "five"},
+                                      kBoth},
+                      FileCommandCase{"typeAMissingFile", "type nothing.txt", {"File not found"}, kBoth},
+                      FileCommandCase{"typeWithoutAName", "TYPE", {"Required parameter missing"}, kBoth},
+                      FileCommandCase{"delRemovesInAnyCase", "DEL setup.dat", {}, {"notes.txt"}},
+                      FileCommandCase{"eraseIsDel", "erase Notes.Txt", {}, {"SETUP.DAT"}},
+                      FileCommandCase{"delAMissingFile", "DEL GO.BAT", {"File not found"}, kBoth},
+                      FileCommandCase{"delAFolder", "DEL folder", {"File not found"}, kBoth},
+                      FileCommandCase{"delTwoNames", "DEL SETUP.DAT NOTES.TXT", {"Too many parameters"}, kBoth},
+                      FileCommandCase{"delNoWildcards", "DEL *.*", {"File not found"}, kBoth},
+                      FileCommandCase{"delNoPaths", "DEL ../BESIDE", {"File not found"}, kBoth},
+                      FileCommandCase{"typeNoPaths", "TYPE ../BESIDE", {"File not found"}, kBoth},
+                      FileCommandCase{"dirNothingMatches",
+                                      "DIR GO",
+                                      {" Volume in drive A has no label", " Directory of  A:\\", "", "File not found"},
+                                      kBoth}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Prompt, DirTakesAPatternAsDosDid) {
+  TempDisk disk;
+  disk.write("SETUP.DAT", kHerculesWithMouse);
+  disk.write("notes.txt", "");
+  disk.write("setup", "");
+  for (const char* pattern : {"*.DAT", "?etup.da?", "SETUP.D*"}) {
+    const std::vector<std::string> rows = shownRows(boot(disk, std::string("DIR ") + pattern, ""));
+    ASSERT_EQ(rows.size(), 5u) << pattern;
+    EXPECT_EQ(rows[3].substr(0, 21), "SETUP    DAT       25") << pattern;
+  }
+  // Without an extension a pattern stands for every extension.
+  EXPECT_EQ(shownRows(boot(disk, "DIR setup", "")).size(), 6u);
+}
+
+TEST(Prompt, ABadSettingsFileIsMendedAtThePromptAsTheReportSays) {
+  TempDisk disk;
+  disk.write("setup.dat", "garbage\r\n");
+  // The menu stops; at the prompt the file goes, and setup makes a new one: Enter at
+  // its four questions, the picker and "Is this correct?", then its closing key.
+  const RunResult run =
+      boot(disk, "PICKER7", "del setup.dat{Enter}setup{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}x", false);
+  EXPECT_EQ(run.eventsStartingWith("fatal"),
+            (std::vector<std::string>{"fatal PICKER7 setup.dat, line 1: \"garbage\" is not a number. Type DEL "
+                                      "SETUP.DAT at the A> prompt, then SETUP."}));
+  EXPECT_EQ(disk.read("SETUP.dat"), "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
 }
 
 }  // namespace

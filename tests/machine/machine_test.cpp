@@ -1,0 +1,86 @@
+// The machine's own services, driven on a virtual clock without any program.
+#include "machine/machine.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "machine/errors.h"
+
+namespace quirk {
+namespace {
+
+class VirtualHost final : public FrontEnd {
+ public:
+  bool realTime() const override { return false; }
+  void present(const Screen&) override {}
+  void waitForInput(std::chrono::steady_clock::time_point, InputSink&) override {}
+};
+
+struct WaitCase {
+  const char* name;
+  double busyTicks;  // spent before the first wait
+  const char* keys;
+  double typedAt;  // the tick at which the wait gets its key
+  double offAt;    // the tick at which a second wait finds the script done and powers off
+};
+
+void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
+
+class KeyWait : public ::testing::TestWithParam<WaitCase> {};
+
+// An idle headless machine sleeps straight to its next scripted key, and gets it at the
+// same tick as a wait that woke at every tick would: the first whole tick after the
+// wait began at which the key is due.
+TEST_P(KeyWait, GetsTheScriptedKeyAtTheTickItIsDue) {
+  const WaitCase& c = GetParam();
+  VirtualHost host;
+  MachineConfig config;
+  config.keys = KeyScript::parse(c.keys);
+  Machine machine(config, host);
+  double typedAt = -1;
+  machine.install("WAIT", [&](Machine& m, const std::optional<ChainData>&) {
+    m.playTone(32767, c.busyTicks);
+    m.waitKey();
+    typedAt = m.clock().now();
+    m.waitKey();
+  });
+  EXPECT_THROW(machine.runProgram("WAIT"), PowerOff);
+  EXPECT_EQ(typedAt, c.typedAt);
+  EXPECT_EQ(machine.clock().now(), c.offAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machine, KeyWait,
+                         ::testing::Values(WaitCase{"dueAtOnce", 0.5, "{pause 0.2}x", 0.5, 0.5},
+                                           WaitCase{"wholePause", 0.5, "{pause 3}x", 3, 3},
+                                           WaitCase{"fractionalPause", 0.5, "{pause 2.5}x", 3, 3},
+                                           WaitCase{"pauseAfterCapsLock", 0.5, "{CapsLock}{pause 10}x", 11, 11},
+                                           WaitCase{"trailingPause", 0.5, "x{pause 2.5}", 0.5, 3},
+                                           WaitCase{"longPauses", 0, "{pause 1000000000}x{pause 1000000000}", 1e9,
+                                                    2e9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With a Caps Lock trap waiting, the wait wakes at the next tick, where the trap runs,
+// as it always did; only then does it sleep on to the key.
+TEST(Machine, ACapsLockTrapRunsAtTheNextTickBeforeTheSleepToTheKey) {
+  VirtualHost host;
+  MachineConfig config;
+  config.biosBytes = {{bios::kKeyboardFlags, bios::kCapsLockBit}};
+  config.keys = KeyScript::parse("{CapsLock}{pause 10}x");
+  Machine machine(config, host);
+  std::vector<double> trapsAt;
+  double typedAt = -1;
+  machine.install("TRAP", [&](Machine& m, const std::optional<ChainData>&) {
+    m.keyboard().armCapsTrap(true);
+    m.waitKey([&] {
+      if (m.keyboard().takeCapsTrap()) trapsAt.push_back(m.clock().now());
+    });
+    typedAt = m.clock().now();
+  });
+  machine.runProgram("TRAP");
+  EXPECT_EQ(trapsAt, std::vector<double>{1});
+  EXPECT_EQ(typedAt, 10);
+}
+
+}  // namespace
+}  // namespace quirk
