@@ -48,6 +48,7 @@ class Machine : private InputSink {
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   BiosData& bios() { return bios_; }
+  const BiosData& bios() const { return bios_; }
   Keyboard& keyboard() { return keyboard_; }
   Disk& disk() { return disk_; }
   const TickClock& clock() const { return clock_; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace quirk {
 namespace {
 
@@ -62,6 +64,10 @@ struct BadCase {
   std::vector<std::string> args;
   const char* message;
 };
+
+void PrintTo(const BadCase& c, std::ostream* out) {
+  for (const std::string& arg : c.args) *out << arg << ' ';
+}
 
 class BadOptions : public ::testing::TestWithParam<BadCase> {};
 

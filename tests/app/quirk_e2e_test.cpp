@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/harness.h"
+#include "tests/support/tempdisk.h"
 #include "tests/support/shell.h"
 
 namespace quirk {

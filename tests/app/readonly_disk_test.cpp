@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/harness.h"
+#include "tests/support/tempdisk.h"
 
 namespace quirk {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "common/runtime.h"
@@ -103,6 +104,8 @@ struct KeysCase {
   int tones;
   HotkeyRule rule = HotkeyRule::exact;
 };
+
+void PrintTo(const KeysCase& c, std::ostream* out) { *out << c.name; }
 
 class ChooserKeys : public ::testing::TestWithParam<KeysCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "common/runtime.h"
 #include "tests/support/harness.h"
 
@@ -54,6 +56,8 @@ struct ReadCase {
   Settings want;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
+
 class SettingsForms : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsForms, ReadAsTheSameValues) {
@@ -79,6 +83,8 @@ struct BadCase {
   std::string file;
   const char* report;
 };
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << c.name; }
 
 class BadSettings : public ::testing::TestWithParam<BadCase> {};
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "tests/support/printers.h"
+#include "tests/support/harness.h"
 
 namespace quirk {
 namespace {
@@ -28,6 +28,23 @@ TEST(SharedBlock, EncodesTheFixedLayout) {
 TEST(SharedBlock, DescribesItselfForTheTrace) {
   const SharedBlock block{3, 2, 1, 14, "A:", 1, 0};
   EXPECT_EQ(block.describe(), "lastChoice=3 monitor=2 sound=1 highlightColor=14 driveSpec=\"A:\" extraFlag=1 metric=0");
+}
+
+// The block points at its text: a length and a location in the texts carried with it.
+TEST(SharedBlock, TextAtAnyLocationOfTheCarriedTexts) {
+  const SharedBlock written{3, 2, 1, 14, "A:", 1, 0};
+  ChainData data = written.encode();
+  data.strings = "PICKER7B:\\DATA";
+  data.bytes[16] = 7;  // "B:" starts at 7
+  SharedBlock read = SharedBlock::decode(data);
+  EXPECT_EQ(read.driveSpec, "B:");
+  read.driveSpec = "A:";
+  EXPECT_EQ(read, written);
+
+  data.bytes[14] = 10;  // longer than what is carried from there
+  EXPECT_EQ(SharedBlock::decode(data).driveSpec, "B:\\DATA");
+  data.bytes[16] = 15;  // just past the end
+  EXPECT_EQ(SharedBlock::decode(data).driveSpec, "");
 }
 
 TEST(SharedBlock, AnyBytesDecodeWithoutHarm) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/desktop/childprocess.h"
-#include "tests/support/harness.h"
+#include "tests/support/tempdisk.h"
 
 namespace quirk::test {
 namespace {

@@ -19,7 +19,7 @@
 #include "tests/desktop/childprocess.h"
 #include "tests/desktop/picture.h"
 #include "tests/desktop/xvfb.h"
-#include "tests/support/harness.h"
+#include "tests/support/tempdisk.h"
 
 namespace quirk::test {
 namespace {

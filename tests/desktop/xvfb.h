@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/desktop/childprocess.h"
-#include "tests/support/harness.h"
+#include "tests/support/tempdisk.h"
 
 namespace quirk::test {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "tests/support/harness.h"
+#include "tests/support/boot.h"
 
 namespace quirk {
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <ostream>
 
-#include "tests/support/harness.h"
+#include "tests/support/boot.h"
 
 namespace quirk {
 namespace {

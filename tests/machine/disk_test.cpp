@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "tests/support/harness.h"
+#include "tests/support/tempdisk.h"
 
 namespace quirk {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "machine/bios.h"
 #include "machine/keyscript.h"
 #include "tests/support/printers.h"
@@ -14,6 +16,10 @@ struct LetterCase {
   bool capsOn;
   char want;
 };
+
+void PrintTo(const LetterCase& c, std::ostream* out) {
+  *out << "'" << c.typed << "' with Caps Lock " << (c.capsOn ? "on" : "off");
+}
 
 class LetterKeys : public ::testing::TestWithParam<LetterCase> {};
 

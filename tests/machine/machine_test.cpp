@@ -82,5 +82,14 @@ TEST(Machine, ACapsLockTrapRunsAtTheNextTickBeforeTheSleepToTheKey) {
   EXPECT_EQ(typedAt, 10);
 }
 
+// Never seeded: every run deals the same numbers from power-on, in 24 bits.
+TEST(Machine, RandomUnitDealsTheSameNumbersFromPowerOn) {
+  VirtualHost host;
+  Machine machine(MachineConfig{}, host);
+  for (const double expected : {1547971.0, 5541498.0, 7297877.0, 1712324.0, 14175351.0, 5395806.0}) {
+    EXPECT_EQ(machine.randomUnit(), expected / 16777216.0);
+  }
+}
+
 }  // namespace
 }  // namespace quirk

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/support/printers.h"
@@ -23,6 +24,8 @@ struct PutCase {
   int wantColumn;  // 41: column 40 filled, no row opened
   int firstRow;    // where the text's first character went
 };
+
+void PrintTo(const PutCase& c, std::ostream* out) { *out << c.name; }
 
 class PutTextRules : public ::testing::TestWithParam<PutCase> {};
 

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "common/runtime.h"
 #include "common/sharedblock.h"
+#include "tests/support/boot.h"
 #include "tests/support/golden.h"
-#include "tests/support/harness.h"
 
 namespace quirk {
 namespace {
@@ -71,6 +72,8 @@ struct DispatchCase {
   const char* keys;
   const char* chain;  // "" when the menu ends
 };
+
+void PrintTo(const DispatchCase& c, std::ostream* out) { *out << c.name; }
 
 class Dispatch : public ::testing::TestWithParam<DispatchCase> {};
 
@@ -173,7 +176,8 @@ TEST(MenuStartup, ShortSettingsFileStopsBeforeTheNotice) {
 RunResult returnWith(const SharedBlock& block, const std::string& keys) {
   TempDisk disk;
   return test::runProgram(
-      disk, keys, [&block](Runtime& rt) { rt.chainTo("PICKER7", block.encode()); }, Adapter::ega, true);
+      disk, keys, [&block](Runtime& rt) { rt.chainTo("PICKER7", block.encode()); }, Adapter::ega,
+      test::installDiskPrograms);
 }
 
 TEST(MenuStartup, OddValuesFromTheBlockNeverCrash) {

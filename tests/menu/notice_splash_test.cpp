@@ -17,7 +17,7 @@
 #include "machine/machine.h"
 #include "menu/logo.h"
 #include "menu/picker7.h"
-#include "tests/support/harness.h"
+#include "tests/support/boot.h"
 
 namespace quirk::test {
 namespace {
@@ -198,15 +198,13 @@ void PrintTo(const MonitorCase& c, std::ostream* out) { *out << "monitor " << c.
 constexpr SplashColors kFourColors{0, 2, 3, 1, 2, 3, 3, 2};
 constexpr SplashColors kSixteenColors{0, 12, 15, 9, 14, 15, 7, 14};
 
-// The random numbers a fresh machine deals, as outline colours.
-std::vector<int> outlineColors(int count, int colorCount) {
-  MachineConfig config;
-  HeadlessFrontEnd frontEnd;
-  Machine machine(config, frontEnd);
-  std::vector<int> colors;
-  for (int i = 0; i < count; ++i) colors.push_back(static_cast<int>(machine.randomUnit() * colorCount));
-  return colors;
-}
+// The outline colours that a fresh machine's first random numbers give: the first 20
+// in four colours and the first 60 in sixteen, written out so that a changed generator
+// shows.
+const std::vector<int> kFourColorOutlines = {0, 1, 1, 0, 3, 1, 3, 1, 1, 3, 3, 1, 1, 1, 0, 1, 0, 0, 1, 0};
+const std::vector<int> kSixteenColorOutlines = {
+    1,  5,  6,  1, 13, 5, 15, 4, 6, 14, 15, 7,  5,  7, 2,  7, 2, 1, 6, 2, 7, 1, 2,  9,  14, 11, 2, 11, 1,  11,
+    11, 13, 11, 4, 0,  0, 15, 0, 7, 0,  6,  10, 13, 1, 12, 4, 1, 4, 4, 9, 0, 3, 15, 11, 4,  6,  7, 1,  15, 11};
 
 // Every pixel of outline i of the band has the colour.
 ::testing::AssertionResult outlineIs(const Screen& screen, int i, int color) {
@@ -274,7 +272,7 @@ TEST_P(SplashPicture, ModeAndBandOfTwentyRandomOutlines) {
   if (c.mode == kCgaMode) {
     EXPECT_EQ(screen.cgaBackground(), 0);
   }
-  const std::vector<int> expected = outlineColors(20, c.colorCount);
+  const std::vector<int>& expected = c.colorCount == 4 ? kFourColorOutlines : kSixteenColorOutlines;
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(outlineIs(screen, i, expected[static_cast<std::size_t>(i)]));
 }
 
@@ -543,7 +541,7 @@ class BandRecorder final : public FrontEnd {
 };
 
 TEST(Splash, EachSweepRipplesOutwardOneOutlinePerTick) {
-  const std::vector<int> random = outlineColors(60, 16);
+  const std::vector<int>& random = kSixteenColorOutlines;
   BandRecorder recorder;
   MachineConfig config;
   config.keys = KeyScript::parse("{pause 25}y");  // during the second sweep

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/support/golden.h"
-#include "tests/support/harness.h"
+#include "tests/support/boot.h"
 
 namespace quirk::test {
 

@@ -2,56 +2,43 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <optional>
+#include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "common/settings.h"
+#include "common/sharedblock.h"
 #include "machine/bios.h"
 #include "machine/screen.h"
 #include "machine/tonelog.h"
 #include "tests/support/printers.h"
+#include "tests/support/tempdisk.h"
 
 namespace quirk {
+
+class Machine;
 class Runtime;
+
+inline void PrintTo(const Settings& s, std::ostream* out) {
+  *out << "Settings{monitor=" << s.monitor << " sound=" << s.sound << " highlightColor=" << s.highlightColor
+       << " driveSpec=\"" << s.driveSpec << "\" extraFlag=" << s.extraFlag << " mouse=" << s.mouse
+       << " metric=" << s.metric << "}";
 }
 
+inline void PrintTo(const SharedBlock& block, std::ostream* out) { *out << "SharedBlock{" << block.describe() << "}"; }
+
+}  // namespace quirk
+
 namespace quirk::test {
-
-// A fresh, empty disk folder that is removed again with the object.
-class TempDisk {
- public:
-  TempDisk();
-  ~TempDisk();
-  TempDisk(const TempDisk&) = delete;
-  TempDisk& operator=(const TempDisk&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  void write(const std::string& name, const std::string& bytes) const;
-  std::optional<std::string> read(const std::string& name) const;
-
- private:
-  std::filesystem::path path_;
-};
-
-struct RunOptions {
-  std::string command;  // typed at the prompt first, e.g. "PICKER7", "SETUP", "GO"
-  std::string keys;     // a key script
-  Adapter adapter = Adapter::ega;
-  std::vector<std::pair<int, int>> biosBytes;
-  std::optional<double> clockSeconds;
-  bool exitWhenDone = true;  // power off when the command ends (quirk --exit)
-};
 
 // What a headless run left behind at power-off.
 struct RunResult {
   Screen screen;
   std::vector<std::string> trace;  // the trace lines, clock included
   ToneLog tones;
-  std::string dump;
-  std::array<std::uint8_t, 256> bios{};  // the BIOS data bytes at power-off  // as --screen-dump writes it
+  std::string dump;                      // as --screen-dump writes it
+  std::array<std::uint8_t, 256> bios{};  // the BIOS data bytes at power-off
 
   // The trace without the clock column.
   std::vector<std::string> events() const;
@@ -61,18 +48,23 @@ struct RunResult {
   std::string row(int row) const;
 };
 
+// Puts programs into the machine beside the test's own.
+using Installer = std::function<void(Machine&)>;
+
 // Runs one program of the test's own on a headless machine, with the key script, until
 // it ends or the script runs out. The program gets a Runtime like any other, and may
-// look at the machine's screen as it draws. With diskPrograms it can chain to PICKER7,
-// setup and the activities.
+// look at the machine's screen as it draws; it can chain to what the installer puts in.
 RunResult runProgram(const TempDisk& disk, const std::string& keys, const std::function<void(Runtime&)>& program,
-                     Adapter adapter = Adapter::ega, bool diskPrograms = false);
+                     Adapter adapter = Adapter::ega, const Installer& install = {});
 RunResult runProgram(const TempDisk& disk, const std::string& keys,
                      const std::function<void(Runtime&, const Screen&)>& program, Adapter adapter = Adapter::ega,
-                     bool diskPrograms = false);
+                     const Installer& install = {});
 
-// Boots a headless machine with the virtual clock on the disk and runs it to power-off.
-RunResult runHeadless(const TempDisk& disk, const RunOptions& options);
+// The run's results, taken from the machine at power-off and the trace it wrote.
+RunResult collect(const Machine& machine, const std::filesystem::path& tracePath);
+
+// Where a run on the disk writes its trace: beside the disk, so no program sees it.
+std::filesystem::path tracePathFor(const TempDisk& disk);
 
 // The characters of a text screen as 25 UTF-8 rows, and its colours as 25 rows of
 // 80 hex digits (foreground then background for each cell).

@@ -2,8 +2,6 @@
 
 #include <ostream>
 
-#include "common/settings.h"
-#include "common/sharedblock.h"
 #include "machine/keyboard.h"
 #include "machine/screen.h"
 
@@ -29,13 +27,5 @@ inline void PrintTo(const KeyPress& key, std::ostream* out) {
       break;
   }
 }
-
-inline void PrintTo(const Settings& s, std::ostream* out) {
-  *out << "Settings{monitor=" << s.monitor << " sound=" << s.sound << " highlightColor=" << s.highlightColor
-       << " driveSpec=\"" << s.driveSpec << "\" extraFlag=" << s.extraFlag << " mouse=" << s.mouse
-       << " metric=" << s.metric << "}";
-}
-
-inline void PrintTo(const SharedBlock& block, std::ostream* out) { *out << "SharedBlock{" << block.describe() << "}"; }
 
 }  // namespace quirk

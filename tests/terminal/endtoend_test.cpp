@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/harness.h"
+#include "tests/support/tempdisk.h"
 #include "tests/support/shell.h"
 
 namespace quirk {

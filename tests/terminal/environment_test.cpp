@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "frontend/terminal/escapes.h"
 #include "frontend/terminal/layout.h"
 #include "frontend/terminal/terminalenv.h"
@@ -51,6 +53,8 @@ struct WidthCase {
   TerminalEnvironment environment;
   bool doubleWidth;
 };
+
+void PrintTo(const WidthCase& c, std::ostream* out) { *out << c.name; }
 
 class DoubleWidthLines : public ::testing::TestWithParam<WidthCase> {};
 

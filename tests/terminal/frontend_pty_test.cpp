@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -170,6 +171,8 @@ struct SignalCase {
   int signalNumber;
   const char* name;
 };
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 class PowerOffSignals : public TerminalOnPty, public ::testing::WithParamInterface<SignalCase> {};
 

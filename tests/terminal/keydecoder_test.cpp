@@ -38,6 +38,8 @@ struct SequenceCase {
   std::vector<KeyPress> keys;
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
+
 class KeySequences : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(KeySequences, DecodeToPcKeys) { EXPECT_EQ(decodeAll(GetParam().bytes), GetParam().keys) << GetParam().name; }

@@ -1,0 +1,25 @@
+# What every target of the project gets, in one place: each target calls
+# quirk_set_options(<target>) right after it is made, and links only the layers below
+# it. Nothing is set for the whole directory tree, so a target's include path and flags
+# are its own.
+#
+#   add_library(menu STATIC ...)
+#   quirk_set_options(menu)
+#   target_link_libraries(menu PUBLIC common)
+#
+# - C++20 without extensions;
+# - the source folder as the include root, so headers are named "machine/screen.h";
+# - -Wall -Wextra, and -Werror with QUIRK_WERROR (CI turns it on);
+# - AddressSanitizer and UndefinedBehaviorSanitizer with QUIRK_SANITIZE.
+# Which folder may include which is kept by the Layers test (tests/layers).
+function(quirk_set_options target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${QUIRK_WERROR}>:-Werror>)
+  if(QUIRK_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
