@@ -22,9 +22,9 @@ namespace quirk {
 namespace {
 
 struct Layer {
-  std::string_view folder;               // a file belongs to the longest folder it lies in
-  std::vector<std::string_view> may;     // what its "..." includes may start with
-  bool standardOnly = false;             // <...> includes: the standard library and POSIX only
+  std::string_view folder;            // a file belongs to the longest folder it lies in
+  std::vector<std::string_view> may;  // what its "..." includes may start with
+  bool standardOnly = false;          // <...> includes: the standard library and POSIX only
 };
 
 // The test support, by what it needs.

@@ -65,23 +65,10 @@ void VtModel::feed(std::string_view bytes) {
       ++i;
       continue;
     }
-    std::size_t length = 1;
-    char32_t ch = byte;
-    if (byte >= 0xF0) {
-      length = 4;
-      ch = byte & 0x07;
-    } else if (byte >= 0xE0) {
-      length = 3;
-      ch = byte & 0x0F;
-    } else if (byte >= 0xC0) {
-      length = 2;
-      ch = byte & 0x1F;
-    }
-    for (std::size_t k = 1; k < length && i + k < bytes.size(); ++k) {
-      ch = (ch << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-    }
-    put(ch);
-    i += length;
+    // Text the painter sent that is no UTF-8 shows as U+FFFD, so a test sees it.
+    const Utf8Char ch = decodeUtf8(bytes.substr(i));
+    put(ch.status == Utf8Char::Status::ok ? ch.code : U'\uFFFD');
+    i += ch.length;
   }
 }
 
