@@ -86,8 +86,8 @@ bool Dos::runBatch() {
   }
   inBatch_ = true;
   bool running = true;
-  for (bool again = true; again && running;) {
-    again = false;
+  bool again = true;
+  while (again && running) {
     const std::optional<std::string> text = machine_.disk().read(kBatchFile);
     if (!text) {
       say("Bad command or file name");
