@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -44,14 +45,13 @@ constexpr Region kWholePicture{};
 // The splash's border band is redrawn in random colours every tick; inside it all stays.
 constexpr Region kInsideSplashBand{20, 20, 300, 180};
 
-// Where the window shows the 320x200 picture: the largest 4:3 area, centred.
+constexpr const char* kTitle = "Quirkomatics";
+
+// Where the window shows the 320x200 picture: the largest whole multiple of 320x240,
+// centred.
 WindowPlace pictureArea(const WindowPlace& window) {
-  WindowPlace area = window;
-  if (window.width * 3 > window.height * 4) {
-    area.width = (window.height * 4 + 1) / 3;
-  } else {
-    area.height = (window.width * 3 + 2) / 4;
-  }
+  const int scale = std::min(window.width / 320, window.height / 240);
+  WindowPlace area{0, 0, 320 * scale, 240 * scale};
   area.x = window.x + (window.width - area.width) / 2;
   area.y = window.y + (window.height - area.height) / 2;
   return area;
@@ -229,7 +229,7 @@ class WindowRun : public testing::Test {
 
   // Waits for the quirk window to be on the screen.
   bool waitForWindow() {
-    return waitUntil([&] { return findWindow(display(), "quirk").has_value() || !quirk_->running(); }, seconds(15)) &&
+    return waitUntil([&] { return findWindow(display(), kTitle).has_value() || !quirk_->running(); }, seconds(15)) &&
            quirk_->running();
   }
 
@@ -240,7 +240,7 @@ class WindowRun : public testing::Test {
     look.differences = Differences{1, "  no look at the window could be taken\n"};
     waitUntil(
         [&] {
-          const auto window = findWindow(display(), "quirk");
+          const auto window = findWindow(display(), kTitle);
           if (!window || (width > 0 && (window->width != width || window->height != height))) return false;
           const auto screen = grabScreen(display());
           if (!screen) return false;
@@ -294,7 +294,7 @@ TEST_F(WindowRun, ShowsTheMachinesPictureAtFourThree) {
     SCOPED_TRACE(screen.name);
     const Picture expected = headlessPicture(screen.keys, screen.command);
     startQuirk({"--keys", screen.keys, screen.command});
-    ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
+    ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
 
     const Look look = waitForPicture(expected, kWholePicture);
     EXPECT_EQ(look.differences.count, 0) << look.differences.firstFew;
@@ -316,7 +316,7 @@ TEST_F(WindowRun, ShowsTheMachinesPictureAtFourThree) {
 TEST_F(WindowRun, SplashRipplesAroundAStillPanel) {
   const Picture expected = headlessPicture("x", "PICKER7");
   startQuirk({"--keys", "x", "PICKER7"});
-  ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
 
   const Look first = waitForPicture(expected, kInsideSplashBand);
   EXPECT_EQ(first.differences.count, 0) << first.differences.firstFew;
@@ -339,13 +339,13 @@ TEST_F(WindowRun, KeepsFourThreeWhenResized) {
   needXdotool();
   const Picture expected = headlessPicture("xx", "PICKER7");
   startQuirk({"--keys", "xx", "PICKER7"});
-  ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
   ASSERT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0);
 
   const int sizes[][2] = {{1000, 600}, {480, 720}, {640, 480}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
-    const CommandResult resized = xdotool("search --sync --name '^quirk$' windowsize --sync " +
+    const CommandResult resized = xdotool("search --sync --name '^Quirkomatics$' windowsize --sync " +
                                           std::to_string(size[0]) + " " + std::to_string(size[1]));
     ASSERT_EQ(resized.status, 0) << resized.output;
     const Look look = waitForPicture(expected, kWholePicture, size[0], size[1]);
@@ -362,8 +362,8 @@ TEST_F(WindowRun, KeepsFourThreeWhenResized) {
 TEST_F(WindowRun, MenuTakesKeysFromTheXKeyboard) {
   needXdotool();
   startQuirk({"--keys", "xx", "--exit", "PICKER7"});
-  ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
-  const CommandResult focused = xdotool("search --sync --name '^quirk$' windowfocus --sync");
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+  const CommandResult focused = xdotool("search --sync --name '^Quirkomatics$' windowfocus --sync");
   ASSERT_EQ(focused.status, 0) << focused.output;
   ASSERT_TRUE(waitForEvent("mode 0", 2)) << "the menu did not come";
 
@@ -398,8 +398,8 @@ TEST_F(WindowRun, MenuTakesKeysFromTheXKeyboard) {
 TEST_F(WindowRun, SetupAnswersSmallLettersWithCapsLockOff) {
   needXdotool();
   startQuirk({"--exit", "SETUP"});
-  ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
-  const CommandResult focused = xdotool("search --sync --name '^quirk$' windowfocus --sync");
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+  const CommandResult focused = xdotool("search --sync --name '^Quirkomatics$' windowfocus --sync");
   ASSERT_EQ(focused.status, 0) << focused.output;
   ASSERT_TRUE(waitForEvent("mode 0")) << "setup's first question did not come";
   ASSERT_EQ(countStartingWith(events(), "caps on"), 1);
