@@ -62,21 +62,30 @@ bool x11DirectRendering(Display* display) {
   return false;
 }
 
+// Ends any wait of SDL's at once: it would otherwise poll the dead connection until
+// its timeout, at full speed.
+void markLost() {
+  if (lost.exchange(true)) return;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
+
 int noteError(Display*, XErrorEvent* error) {
   // The window gone under our feet: nothing more to show, so power off. Other errors
   // (SDL asking after a window manager's windows) are no reason to end.
   const bool ours = error->resourceid == guardedWindow;
-  if (ours && (error->error_code == BadWindow || error->error_code == BadDrawable)) lost = true;
+  if (ours && (error->error_code == BadWindow || error->error_code == BadDrawable)) markLost();
   return 0;
 }
 
 int noteConnectionLost(Display*) {
-  lost = true;
+  markLost();
   return 0;
 }
 
 // Called where Xlib would exit: returning leaves the display dead, every later call a no-op.
-void stayAlive(Display*, void*) { lost = true; }
+void stayAlive(Display*, void*) { markLost(); }
 #endif
 
 }  // namespace
