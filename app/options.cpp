@@ -78,6 +78,12 @@ is on the disk, else PICKER7. At the prompt A> type GO, SETUP, PICKER7, CLS or E
   --terminal-graphics kitty|sixel|symbols
                              terminal: how graphics modes are drawn
   --help, --version          print this text or the version
+
+Keys of the window, which the machine never sees:
+  F11, Alt+Enter             full screen on or off
+  F12                        save a screenshot (4:3 PNG) in the pictures folder
+  Ctrl+M                     sound off or on
+In the terminal Ctrl-C powers the machine off and Ctrl-Z suspends it.
 )";
 }
 
