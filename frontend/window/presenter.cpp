@@ -68,9 +68,10 @@ class RendererPresenter final : public Presenter {
 
 // The picture is redrawn in bands this many pixels wide: a splash outline changes two
 // pixels of every row, so whole changed rows would be the whole picture again.
-constexpr int kBandWidth = 32;
+constexpr int kBandWidth = 8;
 constexpr int kBands = kWidth / kBandWidth;
-static_assert(kWidth % kBandWidth == 0 && kBands <= 16);
+using BandMask = std::uint64_t;  // a bit for each band of a row
+static_assert(kWidth % kBandWidth == 0 && kBands <= 64);
 
 class SurfacePresenter final : public Presenter {
  public:
@@ -92,7 +93,7 @@ class SurfacePresenter final : public Presenter {
 
   SDL_Window* window_;
   Frame frame_{};
-  std::array<std::uint16_t, kHeight> dirtyBands_{};  // a bit for each band of each row
+  std::array<BandMask, kHeight> dirtyBands_{};
   bool whole_ = true;
   int surfaceWidth_ = -1;
   int surfaceHeight_ = -1;
@@ -110,7 +111,7 @@ void SurfacePresenter::update(const Frame& frame) {
     if (std::memcmp(next, shown, kWidth * sizeof(Rgb)) == 0) continue;
     for (int band = 0; band < kBands; ++band) {
       const std::size_t at = static_cast<std::size_t>(band) * kBandWidth;
-      if (std::memcmp(next + at, shown + at, kBandWidth * sizeof(Rgb)) != 0) dirtyBands_[y] |= 1u << band;
+      if (std::memcmp(next + at, shown + at, kBandWidth * sizeof(Rgb)) != 0) dirtyBands_[y] |= BandMask{1} << band;
     }
     std::memcpy(shown, next, kWidth * sizeof(Rgb));
   }
@@ -182,20 +183,23 @@ void SurfacePresenter::draw() {
     SDL_UpdateWindowSurface(window_);
   } else {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    // Each band's runs of changed rows, one rectangle each.
+    // Rows with the same changed bands make a stripe; each run of bands in it, a rectangle.
     std::vector<SDL_Rect> changed;
-    for (int band = 0; band < kBands; ++band) {
-      const std::uint16_t bit = 1u << band;
-      for (int y = 0; y < kHeight;) {
-        if ((dirtyBands_[y] & bit) == 0) {
-          ++y;
+    for (int y = 0; y < kHeight;) {
+      const BandMask mask = dirtyBands_[y];
+      int end = y + 1;
+      while (end < kHeight && dirtyBands_[end] == mask) ++end;
+      for (int band = 0; band < kBands;) {
+        if ((mask >> band & 1) == 0) {
+          ++band;
           continue;
         }
-        int end = y;
-        while (end < kHeight && (dirtyBands_[end] & bit) != 0) ++end;
-        changed.push_back(paint(*surface, SDL_Rect{band * kBandWidth, y, kBandWidth, end - y}));
-        y = end;
+        int last = band + 1;
+        while (last < kBands && (mask >> last & 1) != 0) ++last;
+        changed.push_back(paint(*surface, SDL_Rect{band * kBandWidth, y, (last - band) * kBandWidth, end - y}));
+        band = last;
       }
+      y = end;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (!changed.empty()) SDL_UpdateWindowSurfaceRects(window_, changed.data(), static_cast<int>(changed.size()));
