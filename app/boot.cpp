@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/programs.h"
 #include "app/stderrhold.h"
+#include "app/userfiles.h"
 #include "frontend/files/dump.h"
 #include "frontend/headless/headless.h"
 #include "machine/machine.h"
@@ -113,7 +114,14 @@ void writeOutputs(const Options& options, const Machine& machine) {
 int quirkMain(const std::vector<std::string>& args) {
   Options options;
   try {
+    // The command line alone first, so --help and --version work whatever the file says.
     options = parseOptions(args);
+    if (!options.help && !options.version) {
+      const Environment env = hostEnvironment();
+      if (const auto settings = readSettingsFile(settingsFilePath(env), homeFolder(env))) {
+        options = parseOptions(args, *settings);
+      }
+    }
   } catch (const OptionError& error) {
     std::cerr << "quirk: " << error.what() << "\n";
     return 2;
@@ -126,11 +134,18 @@ int quirkMain(const std::vector<std::string>& args) {
     std::cout << "quirk " << QUIRK_VERSION << "\n";
     return 0;
   }
+  const bool diskNamed = !options.machine.disk.empty();
+  if (!diskNamed) options.machine.disk = defaultDiskFolder(hostEnvironment());
   try {
-    if (!std::filesystem::is_directory(options.machine.disk)) {
-      std::cerr << "quirk: bad value for --disk: '" << options.machine.disk.string() << "' is not a folder\n";
-      return 2;
+    if (options.machine.disk.empty()) throw std::runtime_error("no home folder for the disk; name one with --disk");
+    if (makeDiskFolder(options.machine.disk)) {
+      std::cerr << "quirk: made the folder " << options.machine.disk.string() << " for the disk\n";
     }
+  } catch (const std::exception& error) {
+    std::cerr << "quirk: " << (diskNamed ? "bad value for --disk: " : "") << error.what() << "\n";
+    return diskNamed ? 2 : 1;
+  }
+  try {
     Host host = makeHost(options);
     Machine machine(options.machine, *host.frontEnd);
     machine.setSpeaker(host.speaker.get());
