@@ -9,10 +9,10 @@ set(QUIRK_PACKAGE_MAINTAINER "Quirkomatics maintainers <maintainers@quirkomatics
 set(CPACK_PACKAGE_CONTACT ${QUIRK_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "science activities for children on a small virtual PC")
 set(CPACK_PACKAGE_DESCRIPTION
-    "The Quirkomatics disk holds four science activities for children, with a menu\n"
-    "and a setup program written for a DOS PC. quirk runs them on a small virtual PC\n"
-    "of its own, exactly as they ran then, in a window, in a terminal or headless for\n"
-    "scripts and tests.")
+    "The Quirkomatics disk holds four science activities for children, with\n"
+    "a menu and a setup program written for a DOS PC. quirk runs them on a\n"
+    "small virtual PC of its own, as they ran then: in a window, in a\n"
+    "terminal, or headless for scripts and tests.")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
