@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -45,6 +46,21 @@ TEST(InstalledTree, RunsFromAMovedPrefixWithItsOwnModules) {
   for (const char* file : {"bin/quirk", "share/man/man6/quirk.6.gz", "share/applications/quirk.desktop",
                            "share/doc/quirk/copyright", "share/doc/quirk/changelog.gz"}) {
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
+  }
+  // Each icon of the source in its hicolor size.
+  std::error_code noIcons;
+  for (const fs::directory_entry& icon : fs::directory_iterator(fs::path(QUIRK_SOURCE_DIR) / "data/icons", noIcons)) {
+    const std::string name = icon.path().filename().string();
+    std::smatch size;
+    fs::path place;
+    if (std::regex_match(name, size, std::regex(R"(quirk-([0-9]+)\.png)"))) {
+      place = size.str(1) + "x" + size.str(1) + "/apps/quirk.png";
+    } else if (name == "quirk.svg") {
+      place = "scalable/apps/quirk.svg";
+    } else {
+      continue;
+    }
+    EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor" / place)) << name;
   }
   const fs::path modules = moduleFolder(prefix);
   ASSERT_FALSE(modules.empty()) << "no quirk-audiofile.so installed";
