@@ -2,8 +2,8 @@
 // folders below it, and nothing under the front ends names a third-party library.
 //
 //   machine (standard library and POSIX only) <- common (the facade) <- menu, setup
-//   dos: machine and common          front ends: machine and frontend/host
-//   app: everything                  tools: frontend/host
+//   dos: machine and common          front ends: machine, frontend/host (and files)
+//   app: everything                  tools: frontend/host (the icon drawer: the programs)
 //
 // A new folder needs its row here before its files pass.
 #include <gtest/gtest.h>
@@ -47,10 +47,12 @@ const std::vector<Layer>& layers() {
       {"frontend/headless/", {"frontend/headless/", "machine/"}},
       {"frontend/files/", {"frontend/files/", "frontend/host/", "frontend/modules.h", "machine/"}},
       {"frontend/terminal/", {"frontend/terminal/", "frontend/host/", "machine/"}},
-      {"frontend/window/", {"frontend/window/", "frontend/host/", "frontend/modules.h", "machine/"}},
+      {"frontend/window/", {"frontend/window/", "frontend/host/", "frontend/files/", "frontend/modules.h", "machine/"}},
+      {"frontend/speaker/", {"frontend/speaker/", "frontend/host/", "frontend/modules.h", "machine/"}},
       {"frontend/web/", {"frontend/web/", "frontend/host/", "machine/"}},
       {"app/", {"app/", "menu/", "setup/", "dos/", "common/", "machine/", "frontend/"}},
       {"tools/", {"frontend/host/"}},
+      {"tools/makeicons.cpp", {"app/", "frontend/", "machine/"}},  // draws the icons with the programs
       {"tests/layers/", {}},
       {"tests/host/", {"frontend/host/"}},
       {"tests/machine/", {"machine/", kTempDisk, kPrinters}},
@@ -61,6 +63,7 @@ const std::vector<Layer>& layers() {
       {"tests/app/", {"app/", "machine/", kTempDisk, kShell}},
       {"tests/terminal/", {"tests/terminal/", "frontend/terminal/", "frontend/host/", "machine/", kTempDisk, kShell}},
       {"tests/window/", {"frontend/window/", "frontend/files/", "frontend/host/", "machine/"}},
+      {"tests/speaker/", {"frontend/speaker/", "frontend/host/", "machine/", kTempDisk}},
       {"tests/desktop/", {"tests/desktop/", kTempDisk, kShell}},
       {"tests/support/", {"tests/support/", "app/", "common/", "machine/", "frontend/"}},
   };
