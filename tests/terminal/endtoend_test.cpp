@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/tempdisk.h"
 #include "tests/support/shell.h"
+#include "tests/support/tempdisk.h"
 
 namespace quirk {
 namespace {
@@ -29,7 +29,7 @@ std::string quoted(const std::string& text) { return test::shellQuoted(text); }
 class TmuxSession {
  public:
   explicit TmuxSession(const std::string& command)
-      : socket_("quirk-test-" + std::to_string(getpid()) + "-" +
+      : socket_("quirk-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
     run(tmux() + " new-session -d -s main -x 80 -y 25 " + quoted(command) + " 2>&1");
   }
@@ -67,6 +67,9 @@ class TmuxSession {
 
  private:
   std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+  // A socket of its own for every session: a test that starts one after another could
+  // otherwise reach the server of the one before while it is still going away.
+  static inline int sessions_ = 0;
   std::string socket_;
 };
 
