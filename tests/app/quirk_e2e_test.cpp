@@ -6,11 +6,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/tempdisk.h"
 #include "tests/support/shell.h"
+#include "tests/support/tempdisk.h"
 
 namespace quirk {
 namespace {
+
+using test::slurp;
 
 test::CommandResult runQuirk(const std::string& args) {
   return test::runCommand(std::string(QUIRK_BINARY) + " " + args + " 2>&1 </dev/null");
@@ -21,13 +23,6 @@ test::CommandResult runQuirkAtHome(const std::filesystem::path& home, const std:
   const std::string quoted = test::shellQuoted(home.string());
   return test::runCommand("cd " + quoted + " && env XDG_CONFIG_HOME=" + quoted + "/config XDG_DATA_HOME= HOME=" +
                           quoted + " " + QUIRK_BINARY + " " + args + " 2>&1 </dev/null");
-}
-
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 TEST(QuirkCommand, HeadlessRunWritesDumpTraceAndScreenshot) {

@@ -10,20 +10,13 @@
 #include <string>
 
 #include "tests/desktop/xvfb.h"
-#include "tests/support/tempdisk.h"
 #include "tests/support/shell.h"
+#include "tests/support/tempdisk.h"
 
 namespace quirk::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 // The folder below the prefix that holds the module, as the install laid it out.
 fs::path moduleFolder(const fs::path& prefix) {

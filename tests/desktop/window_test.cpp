@@ -144,13 +144,6 @@ int unevenColumns(const Picture& screen, const WindowPlace& window, const Pictur
   return wrong;
 }
 
-std::string slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The trace's events, without the clock.
 std::vector<std::string> traceEvents(const std::filesystem::path& path) {
   std::vector<std::string> events;

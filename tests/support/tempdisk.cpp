@@ -33,4 +33,11 @@ std::optional<std::string> TempDisk::read(const std::string& name) const {
   return bytes.str();
 }
 
+std::string slurp(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 }  // namespace quirk::test

@@ -22,4 +22,7 @@ class TempDisk {
   std::filesystem::path path_;
 };
 
+// A whole file's bytes; "" when it cannot be read.
+std::string slurp(const std::filesystem::path& path);
+
 }  // namespace quirk::test
