@@ -14,7 +14,7 @@ git clone -q "$root" "$scratch/quirk"
 cd "$scratch/quirk"
 git checkout -q "$commit"
 begin=$(date +%s.%N)
-taskset -c 0,1 make test > "$scratch/log" 2>&1 || { tail -20 "$scratch/log"; exit 1; }
+taskset -c 0,1 make test > "$scratch/log" 2>&1 || { grep -E "Failure|Expected|Which|FAILED|\*\*\*" "$scratch/log" | head -40; exit 1; }
 end=$(date +%s.%N)
 echo "make test from a clean clone on 2 cores: $(echo "$end - $begin" | bc | xargs printf '%.0f') s (goal <= 90 s)"
 
