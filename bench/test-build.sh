@@ -19,5 +19,5 @@ end=$(date +%s.%N)
 echo "make test from a clean clone on 2 cores: $(echo "$end - $begin" | bc | xargs printf '%.0f') s (goal <= 90 s)"
 
 touch setup/yesno.cpp
-relinked=$(taskset -c 0,1 cmake --build build -j 2 2>&1 | grep -c "Linking CXX executable test_" || true)
+relinked=$(taskset -c 0,1 cmake --build build -j 2 2>&1 | grep -cE "Linking CXX executable (tests/)?test_" || true)
 echo "test binaries relinked after a change to setup/yesno.cpp: $relinked of $(find build/tests -maxdepth 1 -name "test_*" -type f -executable | wc -l)"
