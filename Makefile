@@ -5,7 +5,13 @@ DISK ?= disk
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps clean sanitize-test
+.PHONY: run test build deps clean sanitize-test web web-run web-test
+
+# The web site: `make web` builds build-web/site/, `make web-run` serves it on this
+# machine. Emscripten's JavaScript tools find Debian's acorn through NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+WEB_NODE_PATH ?= /usr/share/nodejs
 
 deps:
 	@./tools/install-deps
@@ -25,3 +31,20 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+$(WEB_BUILD)/CMakeCache.txt:
+	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+
+web:
+	@./tools/install-deps web
+	@$(MAKE) --no-print-directory $(WEB_BUILD)/CMakeCache.txt
+	NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-run: web
+	@echo "The disk in your browser: http://127.0.0.1:$(WEB_PORT)/  (Ctrl-C stops the server)"
+	@cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+# The site in headless Chromium, next to the native quirk's screenshots of the same keys.
+web-test: web build
+	@./tools/install-deps browser
+	/usr/bin/python3 tests/web/browser_test.py --site $(WEB_BUILD)/site --quirk $(BUILD)/app/quirk
