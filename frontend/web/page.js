@@ -78,6 +78,7 @@
   const keys = []; // events the machine has not taken yet; never dropped
   let pendingWake = null;
   let wakeTimer = 0;
+  let waitMs = 0;
 
   function queuedKey(event, down) {
     const modifier = function (name) {
@@ -132,6 +133,7 @@
       return;
     }
     pendingWake = wakeUp;
+    waitMs = milliseconds;
     // Rounded up, so the wait never ends just short of the deadline and waits again.
     wakeTimer = setTimeout(wakeMachine, Math.max(0, Math.ceil(milliseconds)));
   }
@@ -371,6 +373,9 @@
     window.quirkTest = {
       load: function () {
         return Object.assign({ now: performance.now() }, load);
+      },
+      waiting: function () {
+        return { waiting: pendingWake !== null, milliseconds: waitMs };
       },
       audio: function () {
         return {

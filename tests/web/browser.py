@@ -114,6 +114,14 @@ class Page:
             raise RuntimeError("%s: %s" % (expression, reply["exceptionDetails"]))
         return reply["result"].get("value")
 
+    async def wait_until(self, expression, timeout=20):
+        """Until the expression is true in the page."""
+        deadline = asyncio.get_running_loop().time() + timeout
+        while not await self.evaluate(expression):
+            if asyncio.get_running_loop().time() > deadline:
+                raise TimeoutError("still not true after %ds: %s" % (timeout, expression))
+            await asyncio.sleep(0.02)
+
     async def type(self, key):
         name, code, key_code, text = key
         down = {"type": "keyDown" if text else "rawKeyDown", "key": name, "code": code,
@@ -125,6 +133,15 @@ class Page:
         await self.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": name, "code": code,
                                                    "windowsVirtualKeyCode": key_code,
                                                    "nativeVirtualKeyCode": key_code})
+
+    async def click(self, element_id):
+        """A mouse click in the middle of the element."""
+        x, y = await self.evaluate(
+            "(() => { const r = document.getElementById('%s').getBoundingClientRect();"
+            " return [r.x + r.width / 2, r.y + r.height / 2]; })()" % element_id)
+        for kind in ("mousePressed", "mouseReleased"):
+            await self.send("Input.dispatchMouseEvent",
+                            {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
 
     async def canvas_rgb(self):
         """What the canvas holds: 320x200, three bytes a pixel."""
@@ -272,6 +289,12 @@ def decode_png(data):
     width, height = (int(n) for n in size.stdout.split())
     rgb = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=data, capture_output=True, check=True)
     return width, height, rgb.stdout
+
+
+def write_png(path, rgb):
+    """A 320x200 RGB picture as a PNG, through ImageMagick."""
+    subprocess.run(["convert", "-size", "%dx%d" % (WIDTH, HEIGHT), "-depth", "8", "rgb:-", path],
+                   input=rgb, check=True)
 
 
 def differences(shown, expected, region=None):
