@@ -62,6 +62,7 @@ NAMED_KEYS = {
     "Home": ("Home", "Home", 36, ""),
     "End": ("End", "End", 35, ""),
     "CapsLock": ("CapsLock", "CapsLock", 20, ""),
+    "F11": ("F11", "F11", 122, ""),
 }
 
 

@@ -183,6 +183,7 @@ async def scenario(args, log):
         done = ""
         for index, step in enumerate(MENU_STEPS):
             done = await run.walk(written, done, [step])
+            window_width = (await page.shown_rgb())[1][0]
             if index == 1:
                 splash_at = await page.evaluate("quirkTest.audio()")
         passed("GO's notice, splash (graphics mode), menu and activity are quirk's pixels")
@@ -212,6 +213,20 @@ async def scenario(args, log):
                           % (after["wakes"] - before["wakes"], task * 1000, elapsed, audio["state"]))
         passed("idle at the menu: no wakes, %.1f ms of the browser's task time in %.1f s, audio suspended"
                % (task * 1000, elapsed))
+
+        # The full screen button shows the machine alone on the screen, at a whole
+        # multiple again; F11 ends it (the bar is not on the full screen).
+        expected = native.screenshot(written, done)
+        await page.click("fullscreen")
+        await page.wait_until("document.fullscreenElement && document.fullscreenElement.id === 'machine'")
+        await page.wait_until("document.getElementById('screen').getBoundingClientRect().width !== %d" % window_width)
+        full_size = await run.wait_for_screen(expected, None, "full screen")
+        await page.type(browser.NAMED_KEYS["F11"])
+        await page.wait_until("!document.fullscreenElement")
+        await run.wait_for_screen(expected, None, "after full screen")
+        if full_size[0] % 320 or full_size[1] % 240 or full_size[0] * 3 != full_size[1] * 4:
+            raise Failure("full screen shows the machine at %dx%d" % full_size)
+        passed("the full screen button and F11: the same pixels at %dx%d" % full_size)
 
         # The sound button mutes the speaker and leaves the keyboard with the screen; the
         # menu's Caps Lock trap holds Caps Lock on, so R still picks activity 3.
@@ -246,8 +261,8 @@ async def scenario(args, log):
         await run.walk(fresh, "", [("", None, True), ("x", None, True), ("{Up}", None, True)] + SETUP_STEPS[2:] +
                        [("{CapsLock}go", None, True), ("{Enter}", None, True), ("x", INSIDE_SPLASH_BAND, False)])
         passed("a new disk starts afresh; setup for CGA, GO typed with Caps Lock, the 4-colour splash")
-    except Failure as failure:
-        log("FAIL " + str(failure))
+    except (Failure, TimeoutError, RuntimeError) as failure:
+        log("FAIL %s" % (failure or repr(failure)))
         return checks, False
     finally:
         await chrome.close()
