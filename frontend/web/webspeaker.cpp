@@ -3,14 +3,12 @@
 #include <vector>
 
 #include "frontend/web/host.h"
+#include "frontend/web/speakerfeed.h"
 #include "frontend/web/web.h"
-#include "machine/squarewave.h"
 
 namespace quirk {
 namespace {
 
-// The square wave lives on the page's one thread: the machine sets the frequency
-// between its waits, and the audio graph asks for samples while the machine waits.
 class WebSpeaker final : public Speaker {
  public:
   WebSpeaker() { quirk_web_speaker_attach(this); }
@@ -19,30 +17,21 @@ class WebSpeaker final : public Speaker {
   ~WebSpeaker() override { quirk_web_speaker_attach(nullptr); }
 
   void start(int frequencyHz) override {
-    frequencyHz_ = frequencyHz;
+    feed_.start(frequencyHz, SpeakerFeed::Clock::now());
     quirk_web_speaker_wake();
   }
-  void stop() override { frequencyHz_ = 0; }
+  void stop() override { feed_.stop(SpeakerFeed::Clock::now()); }
 
   // The audio graph runs at its own rate, known once it starts.
-  void open(int sampleRateHz) {
-    wave_ = SquareWave(sampleRateHz);
-    playingHz_ = 0;
-  }
+  void open(int sampleRateHz) { feed_ = SpeakerFeed(sampleRateHz); }
   const float* render(int count) {
-    if (frequencyHz_ != playingHz_) {
-      wave_.setFrequency(frequencyHz_);
-      playingHz_ = frequencyHz_;
-    }
     samples_.resize(static_cast<std::size_t>(count));
-    wave_.render(samples_.data(), samples_.size(), kSpeakerAmplitude);
+    feed_.render(samples_.data(), samples_.size(), SpeakerFeed::Clock::now());
     return samples_.data();
   }
 
  private:
-  int frequencyHz_ = 0;
-  SquareWave wave_{48000};
-  int playingHz_ = 0;
+  SpeakerFeed feed_{48000};
   std::vector<float> samples_;
 };
 

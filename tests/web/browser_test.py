@@ -239,8 +239,10 @@ async def scenario(args, log):
             raise Failure("muted: %s, keys with %r" % (audio, focus))
         await page.click("sound")
         await run.walk(written, done, [("{CapsLock}", None, True), ("r", None, True)])
-        if (await page.evaluate("quirkTest.audio()"))["muted"]:
-            raise Failure("the sound button did not turn the sound on again")
+        audio = await page.evaluate("quirkTest.audio()")
+        # The graph slept through the silence; the hotkey's tone wakes it and is heard.
+        if audio["muted"] or audio["audibleBuffers"] == heard:
+            raise Failure("after the sound button again, the hotkey's tone was not heard: %s" % audio)
         passed("the sound button mutes and keeps the keys on the screen; Caps Lock's trap holds")
 
         # A new disk, after the confirmation: setup again, this time for a CGA monitor,
