@@ -1,6 +1,7 @@
 #include "frontend/web/speakerfeed.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quirk {
 
@@ -21,7 +22,7 @@ void SpeakerFeed::stop(Clock::time_point now) {
 
 void SpeakerFeed::render(float* out, std::size_t count, Clock::time_point now) {
   if (lateHz_ != 0 && now - lateEnded_ <= kLateToneLimit) {
-    const auto lateSamples = static_cast<std::size_t>(lateSeconds_ * wave_.sampleRateHz() + 0.5);
+    const auto lateSamples = static_cast<std::size_t>(std::lround(lateSeconds_ * wave_.sampleRateHz()));
     const std::size_t n = std::min(count, lateSamples);
     play(lateHz_, out, n);
     lateSeconds_ -= static_cast<double>(n) / wave_.sampleRateHz();
