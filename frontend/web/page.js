@@ -38,7 +38,7 @@
     load.presents += 1;
     if (load.firstScreenMs === null) {
       load.firstScreenMs = performance.now();
-      say('Type on the machine\'s keyboard: the sound starts with the first key.');
+      if (disk.lasting) say('Type on the machine\'s keyboard: the sound starts with the first key.');
     }
   }
 
@@ -276,10 +276,15 @@
   }
 
   // The disk folder lives in IndexedDB: read before the machine starts, written back
-  // after every closed, renamed or removed file.
+  // after every closed, renamed or removed file. Without IndexedDB (a private window,
+  // say) it is a disk in memory, and the page says so.
   function mountDisk() {
     const FS = Module.FS;
     FS.mkdir(kDisk);
+    if (!window.indexedDB) {
+      diskInMemory();
+      return;
+    }
     FS.mount(FS.filesystems.IDBFS, {}, kDisk);
     for (const name of ['close', 'rename', 'unlink']) {
       const original = FS[name];
@@ -293,11 +298,17 @@
     Module.addRunDependency('quirk-disk');
     FS.syncfs(true, function (error) {
       if (error) {
-        disk.lasting = false;
-        say('This browser keeps no disk for the page: the settings last until it closes.');
+        FS.unmount(kDisk);
+        diskInMemory();
       }
       Module.removeRunDependency('quirk-disk');
     });
+  }
+
+  function diskInMemory() {
+    disk.lasting = false;
+    Module.FS.mount(Module.FS.filesystems.MEMFS, {}, kDisk);
+    say('This browser keeps no disk for the page: the settings last until it closes.');
   }
 
   function newDisk() {
@@ -386,6 +397,9 @@
           peak: audio.peak,
           muted: audio.muted,
         };
+      },
+      diskLasts: function () {
+        return disk.lasting;
       },
       diskSaved: diskSaved,
       diskFiles: function () {

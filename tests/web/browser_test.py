@@ -109,6 +109,11 @@ class Run:
             " [n, btoa(String.fromCharCode(...Module.FS.readFile('/disk/' + n)))]))")
 
 
+def fresh_empty(work):
+    path = tempfile.mkdtemp(dir=work)
+    return path
+
+
 def native_files(disk):
     import base64
     return {name: base64.b64encode(open(os.path.join(disk, name), "rb").read()).decode()
@@ -263,6 +268,20 @@ async def scenario(args, log):
         await run.walk(fresh, "", [("", None, True), ("x", None, True), ("{Up}", None, True)] + SETUP_STEPS[2:] +
                        [("{CapsLock}go", None, True), ("{Enter}", None, True), ("x", INSIDE_SPLASH_BAND, False)])
         passed("a new disk starts afresh; setup for CGA, GO typed with Caps Lock, the 4-colour splash")
+
+        # A browser without IndexedDB, or one that refuses it (a private window, say),
+        # runs on a disk in memory, and the page says so.
+        for how, source in (("no IndexedDB", "Object.defineProperty(window, 'indexedDB', {value: undefined})"),
+                            ("IndexedDB refused", "indexedDB.open = () => { throw new Error('refused'); }")):
+            private = await chrome.new_page()
+            await private.send("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+            await private.goto(site.url + "?test")
+            await private.wait_until("window.quirkTest && quirkTest.load().presents > 0")
+            status = await private.evaluate("document.getElementById('status').textContent")
+            if await private.evaluate("quirkTest.diskLasts()") or "no disk" not in status:
+                raise Failure("%s: the page says %r" % (how, status))
+            await Run(private, native, log, args.keep).walk(fresh_empty(work), "", SETUP_STEPS)
+            passed("%s: a disk in memory, where setup runs and writes; the page says so" % how)
     except (Failure, TimeoutError, RuntimeError) as failure:
         log("FAIL %s" % (failure or repr(failure)))
         return checks, False
