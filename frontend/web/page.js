@@ -149,7 +149,10 @@
       }
       if (kept === 'browser') return;
       event.preventDefault();
+      // A key is a gesture: the moment to start the audio graph, or to wake it from a
+      // silence before the key's tone comes.
       audio.start();
+      audio.wake();
       keys.push(queuedKey(event, true));
       wakeMachine();
     },
