@@ -10,6 +10,7 @@ menu costs the page nothing, and a new disk starts afresh.
 
 import argparse
 import asyncio
+import base64
 import os
 import shutil
 import subprocess
@@ -109,13 +110,11 @@ class Run:
             " [n, btoa(String.fromCharCode(...Module.FS.readFile('/disk/' + n)))]))")
 
 
-def fresh_empty(work):
-    path = tempfile.mkdtemp(dir=work)
-    return path
+def empty_disk(work):
+    return tempfile.mkdtemp(prefix="disk-", dir=work)
 
 
 def native_files(disk):
-    import base64
     return {name: base64.b64encode(open(os.path.join(disk, name), "rb").read()).decode()
             for name in sorted(os.listdir(disk))}
 
@@ -163,8 +162,7 @@ async def scenario(args, log):
         log("  first screen %.0f ms after the page's start" % load["firstScreenMs"])
 
         # An empty disk: the menu finds no settings and setup runs.
-        empty = os.path.join(work, "empty")
-        os.mkdir(empty)
+        empty = empty_disk(work)
         audio = await page.evaluate("quirkTest.audio()")
         if audio["state"] != "none":
             raise Failure("the audio graph started before a key: %s" % audio)
@@ -263,8 +261,7 @@ async def scenario(args, log):
         await page.wait_until("window.quirkTest && quirkTest.load().presents > 0")
         if await run.disk_files() != {}:
             raise Failure("the new disk holds %s" % sorted(await run.disk_files()))
-        fresh = os.path.join(work, "fresh")
-        os.mkdir(fresh)
+        fresh = empty_disk(work)
         await run.walk(fresh, "", [("", None, True), ("x", None, True), ("{Up}", None, True)] + SETUP_STEPS[2:] +
                        [("{CapsLock}go", None, True), ("{Enter}", None, True), ("x", INSIDE_SPLASH_BAND, False)])
         passed("a new disk starts afresh; setup for CGA, GO typed with Caps Lock, the 4-colour splash")
@@ -280,7 +277,7 @@ async def scenario(args, log):
             status = await private.evaluate("document.getElementById('status').textContent")
             if await private.evaluate("quirkTest.diskLasts()") or "no disk" not in status:
                 raise Failure("%s: the page says %r" % (how, status))
-            await Run(private, native, log, args.keep).walk(fresh_empty(work), "", SETUP_STEPS)
+            await Run(private, native, log, args.keep).walk(empty_disk(work), "", SETUP_STEPS)
             passed("%s: a disk in memory, where setup runs and writes; the page says so" % how)
     except (Failure, TimeoutError, RuntimeError) as failure:
         log("FAIL %s" % (failure or repr(failure)))
