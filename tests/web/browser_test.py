@@ -248,8 +248,8 @@ async def scenario(args, log):
             raise Failure("after the sound button again, the hotkey's tone was not heard: %s" % audio)
         passed("the sound button mutes and keeps the keys on the screen; Caps Lock's trap holds")
 
-        # A new disk, after the confirmation: setup again, this time for a CGA monitor,
-        # then at the prompt Caps Lock (one stroke: capitals) and GO, and the 4-colour splash.
+        # A new disk, after the confirmation: setup again, then at the prompt Caps Lock
+        # (one stroke: capitals) and GO, and the 4-colour splash.
         confirm = asyncio.create_task(page.evaluate("document.getElementById('newdisk').click()"))
         dialog = await page.event("Page.javascriptDialogOpening")
         if dialog["type"] != "confirm":
@@ -262,9 +262,19 @@ async def scenario(args, log):
         if await run.disk_files() != {}:
             raise Failure("the new disk holds %s" % sorted(await run.disk_files()))
         fresh = empty_disk(work)
-        await run.walk(fresh, "", [("", None, True), ("x", None, True), ("{Up}", None, True)] + SETUP_STEPS[2:] +
-                       [("{CapsLock}go", None, True), ("{Enter}", None, True), ("x", INSIDE_SPLASH_BAND, False)])
-        passed("a new disk starts afresh; setup for CGA, GO typed with Caps Lock, the 4-colour splash")
+        # Setup again: the CGA monitor, and No to sound.
+        answers = SETUP_STEPS[2:]
+        answers[2] = ("n", None, True)
+        done = await run.walk(fresh, "", [("", None, True), ("x", None, True), ("{Up}", None, True)] + answers +
+                              [("{CapsLock}go", None, True), ("{Enter}", None, True)])
+        heard = (await page.evaluate("quirkTest.audio()"))["audibleBuffers"]
+        await run.walk(fresh, done, [("x", INSIDE_SPLASH_BAND, False), ("x", None, True)])
+        await asyncio.sleep(0.5)
+        audio = await page.evaluate("quirkTest.audio()")
+        if audio["audibleBuffers"] != heard:
+            raise Failure("with sound off, the 32767 Hz tones were heard: %s" % audio)
+        passed("a new disk starts afresh; setup for CGA without sound, GO typed with Caps Lock, "
+               "the 4-colour splash; 32767 Hz is silent")
 
         # A browser without IndexedDB, or one that refuses it (a private window, say),
         # runs on a disk in memory, and the page says so.
