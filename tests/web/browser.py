@@ -51,7 +51,8 @@ class Site:
 
 
 # The keys of a key script as the DevTools protocol types them: key, code, the Windows
-# key code and the text the key types.
+# key code, the text the key types and the modifiers held.
+SHIFT = 8
 NAMED_KEYS = {
     "Enter": ("Enter", "Enter", 13, "\r"),
     "Esc": ("Escape", "Escape", 27, ""),
@@ -73,7 +74,8 @@ def script_keys(script):
         if name:
             keys.append(NAMED_KEYS[name])
         elif char.isalpha():
-            keys.append((char, "Key" + char.upper(), ord(char.upper()), char))
+            # A capital is Shift with the letter, as in quirk's key scripts.
+            keys.append((char, "Key" + char.upper(), ord(char.upper()), char, SHIFT if char.isupper() else 0))
         elif char.isdigit():
             keys.append((char, "Digit" + char, ord(char), char))
         else:
@@ -124,14 +126,15 @@ class Page:
             await asyncio.sleep(0.02)
 
     async def type(self, key):
-        name, code, key_code, text = key
-        down = {"type": "keyDown" if text else "rawKeyDown", "key": name, "code": code,
+        name, code, key_code, text = key[:4]
+        modifiers = key[4] if len(key) > 4 else 0
+        down = {"type": "keyDown" if text else "rawKeyDown", "key": name, "code": code, "modifiers": modifiers,
                 "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code}
         if text:
             down["text"] = text
             down["unmodifiedText"] = text
         await self.send("Input.dispatchKeyEvent", down)
-        await self.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": name, "code": code,
+        await self.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": name, "code": code, "modifiers": modifiers,
                                                    "windowsVirtualKeyCode": key_code,
                                                    "nativeVirtualKeyCode": key_code})
 

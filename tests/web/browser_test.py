@@ -249,7 +249,7 @@ async def scenario(args, log):
         passed("the sound button mutes and keeps the keys on the screen; Caps Lock's trap holds")
 
         # A new disk, after the confirmation: setup again, then at the prompt Caps Lock
-        # (one stroke: capitals) and GO, and the 4-colour splash.
+        # (one stroke: capitals, Shift inverting them) and GO, and the 4-colour splash.
         confirm = asyncio.create_task(page.evaluate("document.getElementById('newdisk').click()"))
         dialog = await page.event("Page.javascriptDialogOpening")
         if dialog["type"] != "confirm":
@@ -266,14 +266,14 @@ async def scenario(args, log):
         answers = SETUP_STEPS[2:]
         answers[2] = ("n", None, True)
         done = await run.walk(fresh, "", [("", None, True), ("x", None, True), ("{Up}", None, True)] + answers +
-                              [("{CapsLock}go", None, True), ("{Enter}", None, True)])
+                              [("{CapsLock}gO", None, True), ("{Enter}", None, True)])
         heard = (await page.evaluate("quirkTest.audio()"))["audibleBuffers"]
         await run.walk(fresh, done, [("x", INSIDE_SPLASH_BAND, False), ("x", None, True)])
         await asyncio.sleep(0.5)
         audio = await page.evaluate("quirkTest.audio()")
         if audio["audibleBuffers"] != heard:
             raise Failure("with sound off, the 32767 Hz tones were heard: %s" % audio)
-        passed("a new disk starts afresh; setup for CGA without sound, GO typed with Caps Lock, "
+        passed("a new disk starts afresh; setup for CGA without sound, GO typed with Caps Lock and Shift, "
                "the 4-colour splash; 32767 Hz is silent")
 
         # A browser without IndexedDB, or one that refuses it (a private window, say),

@@ -95,6 +95,26 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Shift alone", down("Shift", 0, "ShiftLeft"), {}},
         KeyCase{"a letter's keyup", released(down("a", 'a', "KeyA")), {}}));
 
+// The bits page.js sends, one at a time.
+TEST(WebKeyMap, FlagsFromThePageReadBack) {
+  using F = DomKeyEvent;
+  const DomKeyEvent none = DomKeyEvent::fromFlags(0, "Enter", 0, "NumpadEnter");
+  EXPECT_FALSE(none.down || none.repeat || none.shift || none.control || none.alt || none.meta || none.altGraph);
+  EXPECT_EQ(none.capsLock, std::nullopt);
+  EXPECT_EQ(none.key, "Enter");
+  EXPECT_EQ(none.code, "NumpadEnter");
+  EXPECT_TRUE(DomKeyEvent::fromFlags(F::kDown, "", 0, "").down);
+  EXPECT_TRUE(DomKeyEvent::fromFlags(F::kRepeat, "", 0, "").repeat);
+  EXPECT_TRUE(DomKeyEvent::fromFlags(F::kShift, "", 0, "").shift);
+  EXPECT_TRUE(DomKeyEvent::fromFlags(F::kControl, "", 0, "").control);
+  EXPECT_TRUE(DomKeyEvent::fromFlags(F::kAlt, "", 0, "").alt);
+  EXPECT_TRUE(DomKeyEvent::fromFlags(F::kMeta, "", 0, "").meta);
+  EXPECT_TRUE(DomKeyEvent::fromFlags(F::kAltGraph, "", 0, "").altGraph);
+  EXPECT_EQ(DomKeyEvent::fromFlags(F::kCapsKnown, "", 0, "").capsLock, false);
+  EXPECT_EQ(DomKeyEvent::fromFlags(F::kCapsKnown | F::kCapsOn, "", 0, "").capsLock, true);
+  EXPECT_EQ(DomKeyEvent::fromFlags(0, "\u00e9", U'\u00e9', "Digit2").text, U'\u00e9');
+}
+
 // A run of events on the Caps Lock key, one word each: D keydown, R an auto-repeated
 // keydown, U keyup, L a letter key; then the state getModifierState gave: 1 on, 0 off,
 // ? none. The strokes come out as one character an event: S a stroke, . none.
