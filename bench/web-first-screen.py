@@ -19,20 +19,23 @@ import browser  # noqa: E402
 SETTINGS = '2\r\n1\r\n14\r\n"A:"\r\n1\r\n0\r\n0\r\n'
 
 
-async def first_screen(page, url):
+async def first_screen(page, url, steps=None):
     await page.goto(url)
     await page.wait_until("window.quirkTest && quirkTest.load().presents > 0")
-    return (await page.evaluate("quirkTest.load()"))["firstScreenMs"]
+    load = await page.evaluate("quirkTest.load()")
+    if steps is not None:
+        steps.append(load["steps"])
+    return load["firstScreenMs"]
 
 
 async def measure(site, chromium, runs, idle_seconds):
-    cold, warm = [], []
+    cold, warm, steps = [], [], []
     for _ in range(runs):
         chrome = browser.Browser(chromium)
         await chrome.start()
         try:
             page = await chrome.new_page()
-            cold.append(await first_screen(page, site.url + "?test"))
+            cold.append(await first_screen(page, site.url + "?test", steps))
             warm.append(await first_screen(page, site.url + "?test"))
         finally:
             await chrome.close()
@@ -57,7 +60,7 @@ async def measure(site, chromium, runs, idle_seconds):
         busy = value(after, "TaskDuration") - value(before, "TaskDuration")
     finally:
         await chrome.close()
-    return cold, warm, 100 * busy / idle_seconds
+    return cold, warm, steps, 100 * busy / idle_seconds
 
 
 def value(reply, name):
@@ -73,11 +76,14 @@ def main():
     args = parser.parse_args()
     site = browser.Site(args.site)
     try:
-        cold, warm, idle = asyncio.run(measure(site, args.chromium, args.runs, args.idle_seconds))
+        cold, warm, steps, idle = asyncio.run(measure(site, args.chromium, args.runs, args.idle_seconds))
     finally:
         site.close()
     print("first screen, cold: median %.0f ms, slowest %.0f ms (%d runs; goal: within 300 ms)"
           % (statistics.median(cold), max(cold), len(cold)))
+    middle = sorted(steps, key=lambda s: s["machineLoaded"])[len(steps) // 2]
+    print("  of a cold start: page.js ran at %.0f ms, quirk.wasm ready at %.0f, the disk read at %.0f"
+          % (middle["page"], middle["machineLoaded"], middle["diskRead"]))
     print("first screen, warm: median %.0f ms, slowest %.0f ms" % (statistics.median(warm), max(warm)))
     print("idle at the menu: %.2f%% of one core in the page's tasks over %.0f s (goal: under 1%%)"
           % (idle, args.idle_seconds))

@@ -24,7 +24,9 @@
   const context2d = canvas.getContext('2d', { alpha: false });
   const image = context2d.createImageData(kWidth, kHeight);
 
-  const load = { busyMs: 0, wakes: 0, presents: 0, firstScreenMs: null };
+  // What the page measured, for the test and the bench (?test): the time of each step of
+  // the start, the machine's time awake, its wakes and presents.
+  const load = { busyMs: 0, wakes: 0, presents: 0, firstScreenMs: null, steps: { page: performance.now() } };
 
   function say(text) {
     statusLine.textContent = text;
@@ -282,6 +284,7 @@
   // after every closed, renamed or removed file. Without IndexedDB (a private window,
   // say) it is a disk in memory, and the page says so.
   function mountDisk() {
+    load.steps.machineLoaded = performance.now();
     const FS = Module.FS;
     FS.mkdir(kDisk);
     if (!window.indexedDB) {
@@ -300,6 +303,7 @@
     }
     Module.addRunDependency('quirk-disk');
     FS.syncfs(true, function (error) {
+      load.steps.diskRead = performance.now();
       if (error) {
         FS.unmount(kDisk);
         diskInMemory();
