@@ -173,11 +173,28 @@
 
   // --- The speaker -----------------------------------------------------------------
 
+  // The sound button's state lasts in localStorage, where the browser allows it.
+  function remembered(name) {
+    try {
+      return localStorage.getItem(name);
+    } catch (error) {
+      return null;
+    }
+  }
+
+  function remember(name, value) {
+    try {
+      localStorage.setItem(name, value);
+    } catch (error) {
+      // Not kept: the sound is on again next time.
+    }
+  }
+
   const audio = {
     context: null,
     node: null,
     speaker: 0,
-    muted: localStorage.getItem('quirk.muted') === '1',
+    muted: remembered('quirk.muted') === '1',
     silentFrames: 0,
     audibleBuffers: 0,
     peak: 0,
@@ -230,7 +247,7 @@
 
     setMuted: function (muted) {
       this.muted = muted;
-      localStorage.setItem('quirk.muted', muted ? '1' : '0');
+      remember('quirk.muted', muted ? '1' : '0');
       soundButton.textContent = muted ? 'Sound: off' : 'Sound: on';
     },
   };
