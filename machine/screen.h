@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quirk {
@@ -81,6 +82,14 @@ class Screen {
 
   // The display as the monitor shows it.
   void render(Frame& frame) const;
+  // The PC colour (0..15) the monitor shows for a colour number of the current mode.
+  std::uint8_t shownColor(std::uint8_t value) const;
+
+  // Text drawn in a graphics mode, cell by cell (1-based): the character, its ink and
+  // its background as colour numbers of the mode. A front end whose picture is too
+  // coarse for 8x8 letters may show these as characters. Empty where no text was drawn
+  // since the last clear, and where later drawing changed the letter's own pixels.
+  std::optional<Cell> graphicsText(int row, int column) const;
 
   // Goes up on every change, so a front end can tell an unchanged screen at once.
   std::uint64_t version() const { return version_; }
@@ -89,6 +98,10 @@ class Screen {
   void writeCell(int row, int column, std::uint8_t ch, int fg, int bg);
   void scrollUp(int fg, int bg);
   void touch() { ++version_; }
+  // A pixel of a letter drawn in a graphics mode takes another colour: the cell no
+  // longer shows that letter.
+  void forgetDamagedText(int x, int y, std::uint8_t value);
+  void forgetAllText();
 
   int mode_ = kTextMode;
   int cgaBackground_ = 0;
@@ -98,6 +111,8 @@ class Screen {
   std::uint64_t version_ = 1;
   std::array<Cell, kRows * kColumns> cells_{};
   std::array<std::uint8_t, kWidth * kHeight> pixels_{};
+  std::array<std::optional<Cell>, kRows * kColumns> graphicsText_{};
+  int graphicsTextCells_ = 0;
 };
 
 // The 8x8 glyph of a code page 437 character: eight rows, bit 7 the leftmost pixel.
