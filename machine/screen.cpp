@@ -67,12 +67,14 @@ void Screen::setPixel(int x, int y, int color) {
 }
 
 void Screen::forgetDamagedText(int x, int y, std::uint8_t value) {
-  std::optional<Cell>& text = graphicsText_[(y / 8) * kColumns + x / 8];
+  std::optional<Cell>& text = graphicsText_[static_cast<std::size_t>((y / 8) * kColumns + x / 8)];
   if (!text) return;
-  // Only the letter's own strokes count: drawing about it (a ring round a letter)
-  // leaves the letter readable.
+  // A letter's strokes must stay; a little drawing about it (a ring round it) leaves it
+  // readable, a quarter of its cell does not.
+  constexpr int kBackgroundDrawnAllowed = 16;
+  const std::size_t cell = static_cast<std::size_t>((y / 8) * kColumns + x / 8);
   const bool ink = (glyph8x8(text->ch)[y % 8] & (0x80 >> (x % 8))) != 0;
-  if (!ink || value == text->fg) return;
+  if (ink ? value == text->fg : ++textBackgroundDrawn_[cell] <= kBackgroundDrawnAllowed) return;
   text.reset();
   --graphicsTextCells_;
 }
@@ -147,6 +149,7 @@ void Screen::writeCell(int row, int column, std::uint8_t ch, int fg, int bg) {
   }
   std::optional<Cell>& text = graphicsText_[(row - 1) * kColumns + (column - 1)];
   if (!text) ++graphicsTextCells_;
+  textBackgroundDrawn_[(row - 1) * kColumns + (column - 1)] = 0;
   text = Cell{ch, static_cast<std::uint8_t>(mode_ == kCgaMode ? 3 : wrapColor(fg)), 0};
   touch();
 }
@@ -157,6 +160,7 @@ void Screen::scrollUp(int fg, int bg) {
     std::fill(pixels_.end() - 8 * kWidth, pixels_.end(), 0);
     std::copy(graphicsText_.begin() + kColumns, graphicsText_.end(), graphicsText_.begin());
     std::fill(graphicsText_.end() - kColumns, graphicsText_.end(), std::nullopt);
+    std::copy(textBackgroundDrawn_.begin() + kColumns, textBackgroundDrawn_.end(), textBackgroundDrawn_.begin());
     graphicsTextCells_ = static_cast<int>(
         std::count_if(graphicsText_.begin(), graphicsText_.end(), [](const auto& text) { return text.has_value(); }));
   } else {

@@ -88,7 +88,9 @@ class Screen {
   // Text drawn in a graphics mode, cell by cell (1-based): the character, its ink and
   // its background as colour numbers of the mode. A front end whose picture is too
   // coarse for 8x8 letters may show these as characters. Empty where no text was drawn
-  // since the last clear, and where later drawing changed the letter's own pixels.
+  // since the last clear, and where later drawing changed the letter's own strokes or a
+  // good part of the cell about them (a blank under a filled box is gone; a letter with
+  // a ring drawn about it stays).
   std::optional<Cell> graphicsText(int row, int column) const;
 
   // Goes up on every change, so a front end can tell an unchanged screen at once.
@@ -112,6 +114,7 @@ class Screen {
   std::array<Cell, kRows * kColumns> cells_{};
   std::array<std::uint8_t, kWidth * kHeight> pixels_{};
   std::array<std::optional<Cell>, kRows * kColumns> graphicsText_{};
+  std::array<std::uint8_t, kRows * kColumns> textBackgroundDrawn_{};  // pixels drawn about each letter
   int graphicsTextCells_ = 0;
 };
 

@@ -163,9 +163,12 @@ void placeGraphicsText(const Screen& screen, int columns, int rows, std::vector<
       } else {
         ++terminalColumn;
       }
-      if (terminalColumn >= columns || blankGlyph(text->ch)) continue;
-      cells[static_cast<std::size_t>(terminalRow) * columns + terminalColumn] = {
-          cp437ToUnicode(text->ch), screen.shownColor(text->fg), screen.shownColor(text->bg)};
+      if (terminalColumn >= columns) continue;
+      const std::uint8_t bg = screen.shownColor(text->bg);
+      // A blank keeps its foreground steady (the background), as the symbols do.
+      cells[static_cast<std::size_t>(terminalRow) * columns + terminalColumn] =
+          blankGlyph(text->ch) ? TerminalCell{U' ', bg, bg}
+                               : TerminalCell{cp437ToUnicode(text->ch), screen.shownColor(text->fg), bg};
     }
   }
 }

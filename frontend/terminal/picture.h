@@ -51,7 +51,7 @@ bool lettersAsCharacters(int pictureColumns);
 
 // Puts the letters the screen holds in graphics mode over a picture of columns x rows
 // cells: each run of letters as characters from where it starts on the PC, one cell a
-// letter, so words stay whole. Blank letters leave the picture showing.
+// letter, so words stay whole and a line reads as the PC wrote it.
 void placeGraphicsText(const Screen& screen, int columns, int rows, std::vector<TerminalCell>& cells);
 
 // Draws the 320x200 picture as block symbols through libchafa, with one thread so the

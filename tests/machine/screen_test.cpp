@@ -131,6 +131,16 @@ TEST(Screen, TextDrawnInAGraphicsModeIsRememberedUntilItsStrokesAreDrawnOver) {
   EXPECT_FALSE(screen.graphicsText(5, 8).has_value());
   EXPECT_TRUE(screen.graphicsText(5, 9).has_value());
 
+  // A blank has no strokes: a ring through a corner keeps it, a box over it does not.
+  screen.locate(6, 1);
+  screen.putText(" ", 14, 0);
+  for (int x = 0; x < 8; ++x) screen.setPixel(x, 40, 5);
+  EXPECT_TRUE(screen.graphicsText(6, 1).has_value());
+  for (int y = 41; y < 48; ++y) {
+    for (int x = 0; x < 8; ++x) screen.setPixel(x, y, 5);
+  }
+  EXPECT_FALSE(screen.graphicsText(6, 1).has_value());
+
   // Text scrolls with the pixels; a clear or a mode change forgets it all.
   screen.locate(25, 1);
   screen.putText("z", 3, 0);

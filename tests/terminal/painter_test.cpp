@@ -270,6 +270,33 @@ TEST_F(PainterGraphics, SymbolsDrawnPieceByPieceMatchTheWholePictureDrawnAtOnce)
   }
 }
 
+TEST_F(PainterGraphics, LettersShowAsCharactersOnlyWhereSymbolsCannotDrawThem) {
+  struct Case {
+    TerminalSize size;
+    bool characters;
+  };
+  for (const Case& test : {Case{{80, 25, 0, 0}, true}, Case{{160, 50, 0, 0}, true}, Case{{240, 75, 0, 0}, false}}) {
+    start({false, ColorDepth::trueColor, TerminalGraphics::symbols}, test.size);
+    drawPicture();
+    screen_.locate(5, 8);
+    screen_.putText("Another Fine Product From", 15, 0);
+    screen_.locate(20, 8);
+    screen_.putText("c  1994", 11, 0);
+    paint();
+    const PictureLayout layout = pictureLayout(size_, 0);
+    // From where each line starts on the PC, one cell a letter, on the row of its middle.
+    const int left = layout.left + (7 * 8 * layout.columns * 2 + kWidth) / (2 * kWidth);
+    const std::string first = vt_->text(layout.top + 36 * layout.rows / kHeight, left, 25);
+    const std::string second = vt_->text(layout.top + 156 * layout.rows / kHeight, left, 7);
+    EXPECT_EQ(first == "Another Fine Product From", test.characters) << test.size.columns << ": " << first;
+    EXPECT_EQ(second == "c  1994", test.characters) << test.size.columns << ": " << second;
+    if (test.characters) {
+      EXPECT_EQ(vt_->at(layout.top + 36 * layout.rows / kHeight, left).fg, "rgb:255,255,255");
+      EXPECT_EQ(vt_->at(layout.top + 156 * layout.rows / kHeight, left).fg, "rgb:85,255,255");
+    }
+  }
+}
+
 TEST_F(PainterGraphics, LeavingGraphicsErasesThePicture) {
   start({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
   drawPicture();
