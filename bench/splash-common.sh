@@ -36,4 +36,4 @@ median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 # median of one figure.
 runs() { for _ in $(seq "$RUNS"); do "$@"; done; }
 of() { printf '%s\n' "$1" | while read -r line; do printf '%s\n' "$line" | field "$2"; done | median; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "inf" }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf (a / b < 0.1 ? "%.3f" : "%.1f"), a / b; else print "inf" }'; }

@@ -59,6 +59,8 @@ class Screen {
 
   const Cell& cell(int row, int column) const;  // 1-based
   std::uint8_t pixel(int x, int y) const { return pixels_[y * kWidth + x]; }
+  // The 320 colour numbers of one pixel row, for front ends that take the screen whole.
+  const std::uint8_t* pixelRow(int y) const { return &pixels_[y * kWidth]; }
   // Ignores points off the screen. The colour is reduced to the mode's colours.
   void setPixel(int x, int y, int color);
   bool onScreen(int x, int y) const { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }

@@ -76,9 +76,19 @@ std::uint8_t nearestPcColor(std::uint32_t packedRgb) {
 
 void takeShownPixels(const Screen& screen, bool withoutText, ShownPixels& out) {
   std::array<std::uint8_t, 16> shown{};
-  for (int value = 0; value < 16; ++value) shown[value] = screen.shownColor(static_cast<std::uint8_t>(value));
+  bool same = true;  // colour numbers show as themselves (the 16-colour mode)
+  for (int value = 0; value < 16; ++value) {
+    shown[value] = screen.shownColor(static_cast<std::uint8_t>(value));
+    same = same && shown[value] == value;
+  }
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) out[y * kWidth + x] = shown[screen.pixel(x, y) & 15];
+    std::uint8_t* row = out.data() + y * kWidth;
+    const std::uint8_t* source = screen.pixelRow(y);
+    if (same) {
+      std::memcpy(row, source, kWidth);
+    } else {
+      for (int x = 0; x < kWidth; ++x) row[x] = shown[source[x] & 15];
+    }
   }
   if (!withoutText) return;
   for (int row = 1; row <= kRows; ++row) {
@@ -101,34 +111,41 @@ void takeShownPixels(const Screen& screen, bool withoutText, ShownPixels& out) {
 std::vector<PixelRect> changedRects(const ShownPixels& before, const ShownPixels& after) {
   std::vector<PixelRect> done;
   std::vector<PixelRect> open;  // still growing downwards
-  std::vector<PixelRect> spans;
+  std::vector<PixelRect> next;
   for (int y = 0; y <= kHeight; ++y) {
-    spans.clear();
+    next.clear();
     if (y < kHeight && std::memcmp(before.data() + y * kWidth, after.data() + y * kWidth, kWidth) != 0) {
       const std::uint8_t* a = before.data() + y * kWidth;
       const std::uint8_t* b = after.data() + y * kWidth;
-      for (int x = 0; x < kWidth; ++x) {
-        if (a[x] == b[x]) continue;
-        if (!spans.empty() && x - spans.back().x1 < kJoinGap) {
-          spans.back().x1 = x + 1;
-        } else {
-          spans.push_back({x, y, x + 1, y + 1});
+      // Eight pixels at a time: most of a changed row is as it was.
+      static_assert(kWidth % 8 == 0);
+      for (int word = 0; word < kWidth; word += 8) {
+        std::uint64_t wordA = 0;
+        std::uint64_t wordB = 0;
+        std::memcpy(&wordA, a + word, 8);
+        std::memcpy(&wordB, b + word, 8);
+        if (wordA == wordB) continue;
+        for (int x = word; x < word + 8; ++x) {
+          if (a[x] == b[x]) continue;
+          if (!next.empty() && x - next.back().x1 < kJoinGap) {
+            next.back().x1 = x + 1;
+          } else {
+            next.push_back({x, y, x + 1, y + 1});
+          }
         }
       }
     }
     // A rectangle grows while the next row changes over exactly its width.
-    std::vector<PixelRect> next;
-    for (PixelRect& span : spans) {
+    for (PixelRect& span : next) {
       auto same = std::find_if(open.begin(), open.end(),
                                [&](const PixelRect& rect) { return rect.x0 == span.x0 && rect.x1 == span.x1; });
       if (same != open.end()) {
         span.y0 = same->y0;
         open.erase(same);
       }
-      next.push_back(span);
     }
     done.insert(done.end(), open.begin(), open.end());
-    open = std::move(next);
+    std::swap(open, next);
   }
   if (done.size() > kMostRects) {
     PixelRect all = done.front();
@@ -207,8 +224,13 @@ struct SymbolRenderer::Chafa {
 };
 
 std::size_t SymbolRenderer::BlockHash::operator()(const Block& block) const {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (std::uint8_t byte : block) hash = (hash ^ byte) * 1099511628211ULL;
+  std::uint64_t hash = 0;
+  for (std::size_t at = 0; at < block.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, block.data() + at, 8);
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+    hash ^= hash >> 29;
+  }
   return static_cast<std::size_t>(hash);
 }
 
@@ -226,6 +248,7 @@ void SymbolRenderer::resize(int columns, int rows) {
   for (int x = 0; x < width; ++x) sourceX_[static_cast<std::size_t>(x)] = x * kWidth / width;
   for (int y = 0; y < height; ++y) sourceY_[static_cast<std::size_t>(y)] = y * kHeight / height;
   cells_.assign(static_cast<std::size_t>(columns) * rows, TerminalCell{});
+  known_.reserve(kKnownBlocksKept);
 }
 
 SymbolRenderer::Block SymbolRenderer::blockOf(const ShownPixels& pixels, int column, int row) const {
@@ -297,7 +320,8 @@ const std::vector<TerminalCell>& SymbolRenderer::draw(const ShownPixels& pixels,
   }
   // Which cells look at a changed pixel: a cell sees PC columns from the first to the
   // last its scaled pixels sample.
-  std::vector<bool> dirty(cells_.size(), changed == nullptr);
+  std::vector<bool>& dirty = dirty_;
+  dirty.assign(cells_.size(), changed == nullptr);
   if (changed != nullptr) {
     for (const PixelRect& rect : *changed) {
       for (int row = 0; row < rows; ++row) {
@@ -313,8 +337,10 @@ const std::vector<TerminalCell>& SymbolRenderer::draw(const ShownPixels& pixels,
     }
   }
   if (known_.size() > kKnownBlocksKept) known_.clear();
-  std::vector<std::pair<std::size_t, Block>> wanted;
-  std::vector<Block> unknown;
+  std::vector<std::pair<std::size_t, Block>>& wanted = wanted_;
+  std::vector<Block>& unknown = unknown_;
+  wanted.clear();
+  unknown.clear();
   std::unordered_set<Block, BlockHash> asked;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {

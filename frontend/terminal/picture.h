@@ -90,6 +90,10 @@ class SymbolRenderer {
   std::vector<int> sourceY_;
   std::vector<TerminalCell> cells_;
   std::unordered_map<Block, TerminalCell, BlockHash> known_;
+  // Kept from call to call so a frame allocates nothing.
+  std::vector<bool> dirty_;
+  std::vector<std::pair<std::size_t, Block>> wanted_;
+  std::vector<Block> unknown_;
 };
 
 }  // namespace quirk

@@ -79,32 +79,45 @@ void appendBase64(std::string& out, const std::string& bytes) {
 
 // The RGB bytes of `area`, row by row, through zlib.
 std::string compressedRgb(const ShownPixels& pixels, const ImageLayout& layout, const PixelRect& area) {
+  // A small change needs no big window: zlib's own would cost more to set up than to use.
+  const long long rawBytes = 3LL * (area.x1 - area.x0) * (area.y1 - area.y0);
+  const bool small = rawBytes < 65536;
   z_stream stream{};
-  if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::runtime_error("zlib cannot start");
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, small ? 10 : 15, small ? 4 : 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK) {
+    throw std::runtime_error("zlib cannot start");
+  }
   const std::vector<ColumnRun> runs = columnRuns(layout, area.x0, area.x1);
-  std::string row;
+  std::array<std::array<char, 3>, 16> rgbOf{};
+  for (int color = 0; color < 16; ++color) {
+    const Rgb rgb = pcColor(color);
+    rgbOf[color] = {static_cast<char>(rgb.r), static_cast<char>(rgb.g), static_cast<char>(rgb.b)};
+  }
+  // Rows go to zlib a batch at a time.
+  constexpr std::size_t kBatch = 65536;
+  const std::size_t rowBytes = static_cast<std::size_t>(area.x1 - area.x0) * 3;
+  std::string raw;
+  raw.reserve(kBatch + rowBytes);
   std::string out;
   std::array<char, 16384> buffer{};
   for (int y = area.y0; y < area.y1; ++y) {
-    row.clear();
     const std::uint8_t* source = pixels.data() + sourceY(y, layout) * kWidth;
     for (const ColumnRun& run : runs) {
-      const Rgb rgb = pcColor(source[run.source]);
-      for (int i = 0; i < run.count; ++i) {
-        row += static_cast<char>(rgb.r);
-        row += static_cast<char>(rgb.g);
-        row += static_cast<char>(rgb.b);
-      }
+      const std::array<char, 3>& rgb = rgbOf[source[run.source]];
+      for (int i = 0; i < run.count; ++i) raw.append(rgb.data(), 3);
     }
-    stream.next_in = reinterpret_cast<Bytef*>(row.data());
-    stream.avail_in = static_cast<uInt>(row.size());
-    const int flush = y + 1 == area.y1 ? Z_FINISH : Z_NO_FLUSH;
+    const bool last = y + 1 == area.y1;
+    if (raw.size() < kBatch && !last) continue;
+    stream.next_in = reinterpret_cast<Bytef*>(raw.data());
+    stream.avail_in = static_cast<uInt>(raw.size());
+    const int flush = last ? Z_FINISH : Z_NO_FLUSH;
     do {
       stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
       stream.avail_out = static_cast<uInt>(buffer.size());
       deflate(&stream, flush);
       out.append(buffer.data(), buffer.size() - stream.avail_out);
     } while (stream.avail_out == 0);
+    raw.clear();
   }
   deflateEnd(&stream);
   return out;
