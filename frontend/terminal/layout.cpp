@@ -48,7 +48,7 @@ PictureLayout pictureLayout(const TerminalSize& size, int rowsSpare) {
   return layout;
 }
 
-ImageLayout imageLayout(const TerminalSize& size, int rowsSpare) {
+ImageLayout imageLayout(const TerminalSize& size, int rowsSpare, int maxScale) {
   ImageLayout layout;
   const int columns = std::max(1, size.columns);
   const int rows = std::max(1, size.rows - rowsSpare);
@@ -58,7 +58,7 @@ ImageLayout imageLayout(const TerminalSize& size, int rowsSpare) {
   // In 64-bit: a terminal may claim any size up to 65535 pixels a cell.
   const long long roomWidth = static_cast<long long>(columns) * layout.cellWidth;
   const long long roomHeight = static_cast<long long>(rows) * layout.cellHeight;
-  const long long scale = std::min({roomWidth / kWidth, roomHeight / 240, static_cast<long long>(kMaxImageScale)});
+  const long long scale = std::min({roomWidth / kWidth, roomHeight / 240, static_cast<long long>(maxScale)});
   if (scale >= 1) {
     layout.width = static_cast<int>(kWidth * scale);
     layout.height = static_cast<int>(240 * scale);

@@ -40,9 +40,9 @@ struct PictureLayout {
 PictureLayout pictureLayout(const TerminalSize& size, int rowsSpare);
 
 // Where a sixel or kitty image goes: the PC's screen at the largest whole-number scale
-// of 320x240 (4:3) that fits, up to a limit, so every PC pixel is the same size and the
-// image stays small whatever size the terminal claims. Smaller terminals get the largest
-// 4:3 image that fits. Centred on whole cells; the cells it leaves are margin.
+// of 320x240 (4:3) that fits, up to `maxScale`, so every PC pixel is the same size and
+// the image stays small whatever size the terminal claims. Smaller terminals get the
+// largest 4:3 image that fits. Centred on whole cells; the cells it leaves are margin.
 struct ImageLayout {
   int top = 1;  // the cell of the image's top-left corner
   int left = 1;
@@ -56,8 +56,11 @@ struct ImageLayout {
   bool operator==(const ImageLayout&) const = default;
 };
 
-inline constexpr int kMaxImageScale = 8;
+// xterm draws no sixel image over 1000x1000 pixels unless set up to; kitty has no limit
+// but the time to compress a large image.
+inline constexpr int kMaxSixelScale = 3;
+inline constexpr int kMaxKittyScale = 6;
 
-ImageLayout imageLayout(const TerminalSize& size, int rowsSpare);
+ImageLayout imageLayout(const TerminalSize& size, int rowsSpare, int maxScale);
 
 }  // namespace quirk

@@ -216,7 +216,7 @@ void ScreenPainter::drawSymbols(std::string& out) {
 void ScreenPainter::drawImage(std::string& out) {
   const bool sixel = config_.graphics == TerminalGraphics::sixel;
   // A sixel image that touched the last row would scroll the screen.
-  const ImageLayout layout = imageLayout(size_, sixel ? 1 : 0);
+  const ImageLayout layout = sixel ? imageLayout(size_, 1, kMaxSixelScale) : imageLayout(size_, 0, kMaxKittyScale);
   shown_ = Shown::image;
   takeShownPixels(*latest_, false, *nextPicture_);
   if (!pictureShown_) {

@@ -318,7 +318,7 @@ TEST_F(PainterGraphics, SixelImageIsTheScreenAtAWholeScaleAndChangesGoOutAlone) 
   paint();
   // Twice 320x240, on 64 of the 80 columns and 24 of the 25 rows: the last row stays
   // free, so the image never scrolls the screen.
-  const ImageLayout layout = imageLayout(size_, 1);
+  const ImageLayout layout = imageLayout(size_, 1, kMaxSixelScale);
   ASSERT_EQ(layout.width, 640);
   ASSERT_EQ(layout.height, 480);
   EXPECT_EQ(layout.left, 9);
@@ -341,7 +341,7 @@ TEST_F(PainterGraphics, KittyImageIsSentOnceAndEditedInPlace) {
   for (int i = 0; i < 20; ++i) drawOutline(i, i % 16);
   const std::string first = paint();
   EXPECT_NE(first.find("\x1b_Ga=T,i=1,q=2,C=1,f=24,o=z"), std::string::npos);
-  const ImageLayout layout = imageLayout(size_, 0);
+  const ImageLayout layout = imageLayout(size_, 0, kMaxKittyScale);
   EXPECT_EQ(layout.height, 480);
   EXPECT_EQ(layout.left, 9);
   expectImageShown(layout);
@@ -371,10 +371,13 @@ TEST_F(PainterGraphics, ATerminalClaimingHugePixelsGetsABoundedImage) {
     std::string out;
     painter.paint(screen_, out);
     EXPECT_LT(out.size(), 100000u);
-    const ImageLayout layout = imageLayout(huge, 1);
-    EXPECT_EQ(layout.width, kWidth * kMaxImageScale);
-    EXPECT_EQ(layout.height, 240 * kMaxImageScale);
-    if (kind == TerminalGraphics::sixel) EXPECT_NE(out.find("\"1;1;2560;1920#"), std::string::npos);
+    const bool sixel = kind == TerminalGraphics::sixel;
+    const int scale = sixel ? kMaxSixelScale : kMaxKittyScale;
+    const ImageLayout layout = imageLayout(huge, sixel ? 1 : 0, scale);
+    EXPECT_EQ(layout.width, kWidth * scale);
+    EXPECT_EQ(layout.height, 240 * scale);
+    const std::string size = std::to_string(layout.width) + (sixel ? ";" : ",v=") + std::to_string(layout.height);
+    EXPECT_NE(out.find(size), std::string::npos) << size;
   }
 }
 
@@ -385,7 +388,7 @@ TEST_F(PainterGraphics, GraphicsDecidedLateRedrawThePicture) {
   std::string out;
   painter_->setGraphics(TerminalGraphics::sixel, out);
   vt_->feed(out);
-  expectImageShown(imageLayout(size_, 1));
+  expectImageShown(imageLayout(size_, 1, kMaxSixelScale));
 }
 
 struct MarginCase {
