@@ -67,12 +67,12 @@ void Screen::setPixel(int x, int y, int color) {
 }
 
 void Screen::forgetDamagedText(int x, int y, std::uint8_t value) {
-  std::optional<Cell>& text = graphicsText_[static_cast<std::size_t>((y / 8) * kColumns + x / 8)];
+  std::optional<Cell>& text = graphicsText_[(y / 8) * kColumns + x / 8];
   if (!text) return;
   // A letter's strokes must stay; a little drawing about it (a ring round it) leaves it
   // readable, a quarter of its cell does not.
   constexpr int kBackgroundDrawnAllowed = 16;
-  const std::size_t cell = static_cast<std::size_t>((y / 8) * kColumns + x / 8);
+  const int cell = (y / 8) * kColumns + x / 8;
   const bool ink = (glyph8x8(text->ch)[y % 8] & (0x80 >> (x % 8))) != 0;
   if (ink ? value == text->fg : ++textBackgroundDrawn_[cell] <= kBackgroundDrawnAllowed) return;
   text.reset();

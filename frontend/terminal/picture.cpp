@@ -255,11 +255,10 @@ SymbolRenderer::Block SymbolRenderer::blockOf(const ShownPixels& pixels, int col
   Block block{};
   std::size_t at = 0;
   for (int y = 0; y < kSymbolCellPixels; ++y) {
-    const std::uint8_t* source =
-        pixels.data() + sourceY_[static_cast<std::size_t>(row * kSymbolCellPixels + y)] * kWidth;
+    const std::uint8_t* source = pixels.data() + sourceY_[row * kSymbolCellPixels + y] * kWidth;
     for (int x = 0; x < kSymbolCellPixels; x += 2) {
-      const int first = sourceX_[static_cast<std::size_t>(column * kSymbolCellPixels + x)];
-      const int second = sourceX_[static_cast<std::size_t>(column * kSymbolCellPixels + x + 1)];
+      const int first = sourceX_[column * kSymbolCellPixels + x];
+      const int second = sourceX_[column * kSymbolCellPixels + x + 1];
       block[at++] = static_cast<std::uint8_t>(source[first] << 4 | source[second]);
     }
   }
@@ -279,7 +278,7 @@ void SymbolRenderer::match(const std::vector<Block>& blocks) {
       const Block& block = blocks[first + static_cast<std::size_t>(i)];
       for (int y = 0; y < kSymbolCellPixels; ++y) {
         for (int x = 0; x < kSymbolCellPixels; ++x) {
-          const std::uint8_t pair = block[static_cast<std::size_t>(y * 4 + x / 2)];
+          const std::uint8_t pair = block[y * 4 + x / 2];
           const Rgb rgb = pcColor(x % 2 == 0 ? pair >> 4 : pair & 15);
           std::uint8_t* pixel =
               rgba.data() + (static_cast<std::size_t>(y) * pixelWidth + i * kSymbolCellPixels + x) * 4;
@@ -325,12 +324,12 @@ const std::vector<TerminalCell>& SymbolRenderer::draw(const ShownPixels& pixels,
   if (changed != nullptr) {
     for (const PixelRect& rect : *changed) {
       for (int row = 0; row < rows; ++row) {
-        const int top = sourceY_[static_cast<std::size_t>(row * kSymbolCellPixels)];
-        const int bottom = sourceY_[static_cast<std::size_t>(row * kSymbolCellPixels + kSymbolCellPixels - 1)];
+        const int top = sourceY_[row * kSymbolCellPixels];
+        const int bottom = sourceY_[row * kSymbolCellPixels + kSymbolCellPixels - 1];
         if (top >= rect.y1 || bottom < rect.y0) continue;
         for (int column = 0; column < columns; ++column) {
-          const int left = sourceX_[static_cast<std::size_t>(column * kSymbolCellPixels)];
-          const int right = sourceX_[static_cast<std::size_t>(column * kSymbolCellPixels + kSymbolCellPixels - 1)];
+          const int left = sourceX_[column * kSymbolCellPixels];
+          const int right = sourceX_[column * kSymbolCellPixels + kSymbolCellPixels - 1];
           if (left < rect.x1 && right >= rect.x0) dirty[static_cast<std::size_t>(row) * columns + column] = true;
         }
       }

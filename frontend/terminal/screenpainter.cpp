@@ -120,11 +120,11 @@ void ScreenPainter::paintMargins(std::string& out, int top, int left, int column
     const int gridEnd = inGrid ? left + columns : width + 1;  // first position after the grid
     if (gridLeft > 1) {
       appendMoveTo(out, row, 1);
-      out.append(static_cast<std::size_t>(gridLeft - 1), ' ');
+      out.append(gridLeft - 1, ' ');
     }
     if (gridEnd <= width) {
       appendMoveTo(out, row, gridEnd);
-      out.append(static_cast<std::size_t>(width - gridEnd + 1), ' ');
+      out.append(width - gridEnd + 1, ' ');
     }
   }
   cursorRow_.reset();
