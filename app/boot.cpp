@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -28,34 +29,48 @@ bool graphicalDisplay() {
   return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// Passes everything to the terminal's front end and opens the speaker once the first
-// screen is out: loading SDL beside the start-up made the first screen late.
-class TerminalWithSpeaker final : public FrontEnd {
- public:
-  TerminalWithSpeaker(std::unique_ptr<FrontEnd> terminal, BackgroundSpeaker* speaker)
-      : terminal_(std::move(terminal)), speaker_(speaker) {}
+// Over SSH the machine's speaker would sound on the far machine, not where the user is.
+bool overSsh() {
+  const char* connection = std::getenv("SSH_CONNECTION");
+  const char* tty = std::getenv("SSH_TTY");
+  return (connection != nullptr && *connection != '\0') || (tty != nullptr && *tty != '\0');
+}
 
-  bool realTime() const override { return terminal_->realTime(); }
+// Passes everything to a front end and opens the speaker once the first screen is out:
+// loading the sound libraries beside the start-up made the first screen late.
+class WithSpeaker final : public FrontEnd {
+ public:
+  WithSpeaker(std::unique_ptr<FrontEnd> frontEnd, BackgroundSpeaker* speaker)
+      : frontEnd_(std::move(frontEnd)), speaker_(speaker) {}
+
+  bool realTime() const override { return frontEnd_->realTime(); }
   void present(const Screen& screen) override {
-    terminal_->present(screen);
+    frontEnd_->present(screen);
     if (speaker_ != nullptr) speaker_->open();
   }
   void waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) override {
-    terminal_->waitForInput(deadline, sink);
+    frontEnd_->waitForInput(deadline, sink);
   }
-  void shutdown() override { terminal_->shutdown(); }
+  void shutdown() override { frontEnd_->shutdown(); }
 
  private:
-  std::unique_ptr<FrontEnd> terminal_;
+  std::unique_ptr<FrontEnd> frontEnd_;
   BackgroundSpeaker* speaker_;
 };
 
 // Destroyed in reverse: the front end first, then the speaker, then stderr given back.
 struct Host {
   std::unique_ptr<StderrHold> stderrHold;
-  std::unique_ptr<Speaker> speaker;
+  std::unique_ptr<BackgroundSpeaker> speaker;
   std::unique_ptr<FrontEnd> frontEnd;
+  bool soundOn = false;
 };
+
+std::filesystem::path diskParent(const std::filesystem::path& disk) {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::absolute(disk), ec);
+  return ec ? disk : folder.parent_path();
+}
 
 Host makeHost(const Options& options) {
   Host host;
@@ -63,13 +78,21 @@ Host makeHost(const Options& options) {
   if (display == Display::window) {
     std::string error;
     const WindowModule* module = loadWindowModule(error);
-    if (module != nullptr) host.frontEnd = module->makeWindowFrontEnd();
-    if (!host.frontEnd) {
+    host.soundOn = options.sound.value_or(true);
+    if (host.soundOn) host.speaker = std::make_unique<BackgroundSpeaker>(BackgroundSpeaker::Opening::inPlace);
+    WindowOptions window;
+    window.scale = options.scale;
+    window.fullscreen = options.fullscreen;
+    window.screenshotFallback = diskParent(options.machine.disk);
+    if (BackgroundSpeaker* speaker = host.speaker.get())
+      window.toggleSound = [speaker] { return speaker->toggleSound(); };
+    std::unique_ptr<FrontEnd> frontEnd = module != nullptr ? module->makeWindowFrontEnd(window) : nullptr;
+    if (frontEnd) {
+      host.frontEnd = std::make_unique<WithSpeaker>(std::move(frontEnd), host.speaker.get());
+    } else {
       if (options.display) throw std::runtime_error(module ? "cannot open a window on this display" : error);
+      host.speaker.reset();
       display = Display::terminal;
-    } else if (!options.machine.mute) {
-      // After the window, so that SDL still catches the signals for it.
-      host.speaker = module->makeSdlSpeaker();
     }
   }
   if (display == Display::terminal) {
@@ -80,18 +103,17 @@ Host makeHost(const Options& options) {
     if (options.terminalGraphics == "sixel") terminal.graphics = TerminalGraphics::sixel;
     if (options.terminalGraphics == "symbols") terminal.graphics = TerminalGraphics::symbols;
     host.stderrHold = std::make_unique<StderrHold>();
-    BackgroundSpeaker* speaker = nullptr;
-    if (!options.machine.mute) {
-      auto background = std::make_unique<BackgroundSpeaker>();
-      speaker = background.get();
-      host.speaker = std::move(background);
-    }
-    host.frontEnd = std::make_unique<TerminalWithSpeaker>(makeTerminalFrontEnd(terminal), speaker);
+    host.soundOn = options.sound.value_or(!overSsh());
+    if (host.soundOn) host.speaker = std::make_unique<BackgroundSpeaker>(BackgroundSpeaker::Opening::background);
+    host.frontEnd = std::make_unique<WithSpeaker>(makeTerminalFrontEnd(terminal), host.speaker.get());
 #else
     throw std::runtime_error("this quirk was built without the terminal front end");
 #endif
   }
-  if (display == Display::headless) host.frontEnd = std::make_unique<HeadlessFrontEnd>();
+  if (display == Display::headless) {
+    host.frontEnd = std::make_unique<HeadlessFrontEnd>();
+    host.soundOn = options.sound.value_or(true);
+  }
   return host;
 }
 
@@ -158,7 +180,9 @@ int quirkMain(const std::vector<std::string>& args) {
   if (const std::optional<int> failed = prepareDisk(options.machine.disk)) return *failed;
   try {
     Host host = makeHost(options);
-    Machine machine(options.machine, *host.frontEnd);
+    MachineConfig config = options.machine;
+    config.mute = !host.soundOn;
+    Machine machine(config, *host.frontEnd);
     machine.setSpeaker(host.speaker.get());
     runToPowerOff(machine, options.command, options.exitWhenDone);
     writeOutputs(options, machine);

@@ -83,6 +83,8 @@ is on the disk, else PICKER7. At the prompt A> type GO, SETUP, PICKER7, CLS or E
 
 keys:
   F11, Alt+Enter             window: full screen on or off
+  F12                        window: save a 4:3 screenshot PNG in the pictures folder
+  Ctrl+M                     window: sound off or on
   Ctrl-C                     power the machine off and leave
   Ctrl-Z                     terminal: stop quirk for a while (fg brings it back)
 

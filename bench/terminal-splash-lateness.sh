@@ -5,7 +5,7 @@
 # is the median, jitter the standard deviation over the frames. Median of RUNS.
 # Goal: quirk at most 1 ms late.
 set -euo pipefail
-source "$(dirname "$0")/splash-common.sh"
+source "$(dirname "$0")/terminal-splash-common.sh"
 command -v strace >/dev/null 2>&1 || { echo "needs strace" >&2; exit 1; }
 
 graphics=${GRAPHICS:-symbols}

@@ -3,7 +3,7 @@
 # sixels (80x25 cells of 10x20 pixels), beside what sending the whole first picture at
 # every tick would cost. Median of RUNS. Goal: at most 100 kB/s each.
 set -euo pipefail
-source "$(dirname "$0")/splash-common.sh"
+source "$(dirname "$0")/terminal-splash-common.sh"
 
 for graphics in kitty sixel; do
   lines=$(runs splash "$graphics")

@@ -16,7 +16,7 @@ trap 'rm -rf "$WORK"' EXIT
 DISK=$WORK/disk
 mkdir -p "$DISK"
 printf '2\r\n1\r\n14\r\n"A:"\r\n1\r\n0\r\n0\r\n' >"$DISK/setup.dat"
-cc -O2 -o "$WORK/deadline-loop" "$ROOT/bench/deadline-loop.c"
+cc -O2 -o "$WORK/deadline-loop" "$ROOT/bench/anchors/deadline-loop.c"
 
 PTY="python3 $ROOT/bench/splash_pty.py"
 
