@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Time from the page's start (navigation) to the machine's first screen on the canvas,
 in headless Chromium on this machine: cold (a fresh browser profile, nothing cached) and
-warm (the same page loaded again). Then the CPU an idle menu costs the page.
+warm (the same page loaded again). Beside it the anchor: a page of a canvas alone that
+draws one 320x200 picture as its script runs, timed the same way, the least any page
+costs this browser here. Then the CPU an idle menu costs the page.
 
   web-first-screen.py --site build-web/site [--runs 5]
 """
@@ -10,11 +12,19 @@ import argparse
 import asyncio
 import json
 import os
+import shutil
 import statistics
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 import browser  # noqa: E402
+
+ANCHOR_PAGE = """<!doctype html><canvas id="screen" width="320" height="200"></canvas><script>
+const c = document.getElementById('screen').getContext('2d');
+c.putImageData(c.createImageData(320, 200), 0, 0);
+window.quirkTest = { load: () => ({ presents: 1, firstScreenMs: performance.now(), steps: {} }) };
+</script>"""
 
 SETTINGS = '2\r\n1\r\n14\r\n"A:"\r\n1\r\n0\r\n0\r\n'
 
@@ -28,8 +38,8 @@ async def first_screen(page, url, steps=None):
     return load["firstScreenMs"]
 
 
-async def measure(site, chromium, runs, idle_seconds):
-    cold, warm, steps = [], [], []
+async def measure(site, anchor, chromium, runs, idle_seconds):
+    cold, warm, steps, anchor_cold = [], [], [], []
     for _ in range(runs):
         chrome = browser.Browser(chromium)
         await chrome.start()
@@ -37,6 +47,12 @@ async def measure(site, chromium, runs, idle_seconds):
             page = await chrome.new_page()
             cold.append(await first_screen(page, site.url + "?test", steps))
             warm.append(await first_screen(page, site.url + "?test"))
+        finally:
+            await chrome.close()
+        chrome = browser.Browser(chromium)
+        await chrome.start()
+        try:
+            anchor_cold.append(await first_screen(await chrome.new_page(), anchor.url + "anchor.html"))
         finally:
             await chrome.close()
 
@@ -60,7 +76,7 @@ async def measure(site, chromium, runs, idle_seconds):
         busy = value(after, "TaskDuration") - value(before, "TaskDuration")
     finally:
         await chrome.close()
-    return cold, warm, steps, 100 * busy / idle_seconds
+    return cold, warm, steps, anchor_cold, 100 * busy / idle_seconds
 
 
 def value(reply, name):
@@ -75,12 +91,20 @@ def main():
     parser.add_argument("--chromium", default=browser.find_chromium())
     args = parser.parse_args()
     site = browser.Site(args.site)
+    anchor_folder = tempfile.mkdtemp(prefix="quirk-anchor-")
+    with open(os.path.join(anchor_folder, "anchor.html"), "w") as file:
+        file.write(ANCHOR_PAGE)
+    anchor = browser.Site(anchor_folder)
     try:
-        cold, warm, steps, idle = asyncio.run(measure(site, args.chromium, args.runs, args.idle_seconds))
+        cold, warm, steps, anchor_cold, idle = asyncio.run(
+            measure(site, anchor, args.chromium, args.runs, args.idle_seconds))
     finally:
         site.close()
+        anchor.close()
+        shutil.rmtree(anchor_folder)
     print("first screen, cold: median %.0f ms, slowest %.0f ms (%d runs; goal: within 300 ms)"
           % (statistics.median(cold), max(cold), len(cold)))
+    print("  anchor, a canvas page alone, cold: median %.0f ms" % statistics.median(anchor_cold))
     middle = sorted(steps, key=lambda s: s["machineLoaded"])[len(steps) // 2]
     print("  of a cold start: page.js ran at %.0f ms, quirk.wasm ready at %.0f, the disk read at %.0f"
           % (middle["page"], middle["machineLoaded"], middle["diskRead"]))

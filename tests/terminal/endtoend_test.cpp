@@ -155,7 +155,12 @@ TEST_F(EndToEnd, SplashShowsAsBlockSymbolsAndTheMenuFollows) {
     return count;
   };
   ASSERT_TRUE(tmux.waitFor([&](const std::string& s) { return symbols(s) > 200; })) << tmux.screen();
-  EXPECT_EQ(tmux.screen().find("Press Any Key"), std::string::npos);
+  const std::string splash = tmux.screen();
+  EXPECT_EQ(splash.find("Press Any Key"), std::string::npos);
+  // Its two lines are text on the PC, and too fine for symbols at 80x25: they read as
+  // characters over the picture.
+  EXPECT_NE(splash.find("Another Fine Product From"), std::string::npos) << splash;
+  EXPECT_NE(splash.find("c  1994 Quirkworks Learning"), std::string::npos) << splash;
 
   tmux.keys("x");
   ASSERT_TRUE(tmux.waitForText("Make Your Choice:")) << tmux.screen();
