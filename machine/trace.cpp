@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,13 +21,14 @@ constexpr std::size_t kFlushBytes = 64 * 1024;
 void appendClock(std::string& out, double ticks) {
   const double hundredths = ticks * 100;
   if (hundredths == std::floor(hundredths) && hundredths >= 0 && hundredths < 1e15 && !std::signbit(ticks)) {
-    const auto whole = static_cast<long long>(hundredths);
+    auto rest = static_cast<unsigned long long>(hundredths);
     char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, whole / 100).ptr;
-    out.append(digits, end);
-    out += '.';
-    out += static_cast<char>('0' + whole % 100 / 10);
-    out += static_cast<char>('0' + whole % 10);
+    char* start = digits + sizeof digits;
+    for (int place = 0; place < 3 || rest != 0; ++place, rest /= 10) {
+      if (place == 2) *--start = '.';
+      *--start = static_cast<char>('0' + rest % 10);
+    }
+    out.append(start, digits + sizeof digits);
     return;
   }
   char clock[40];
@@ -104,19 +104,6 @@ std::string traceValue(std::string_view text) {
     }
   }
   return out;
-}
-
-std::string formatNumber(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
-  if (value == 0) return "0";
-  if (value == std::floor(value) && std::fabs(value) < 1e15) {
-    return std::to_string(static_cast<long long>(value));
-  }
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
-  if (ec != std::errc{}) return "0";
-  return std::string(buffer, end);
 }
 
 }  // namespace quirk

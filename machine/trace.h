@@ -36,7 +36,4 @@ class Trace {
 // \\, so that whatever it holds the event stays one line.
 std::string traceValue(std::string_view text);
 
-// A number as the settings file writes it: whole numbers without a point.
-std::string formatNumber(double value);
-
 }  // namespace quirk
