@@ -5,7 +5,11 @@ DISK ?= disk
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test build deps clean sanitize-test
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_JOBS ?= 2
+
+.PHONY: run test build deps clean sanitize-test fuzz
 
 deps:
 	@./tools/install-deps
@@ -22,6 +26,15 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every fuzz target for FUZZ_SECONDS each under ASan and UBSan (clang and libFuzzer);
+# a longer run: make fuzz FUZZ_SECONDS=600
+fuzz:
+	@./tools/install-deps --fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DQUIRK_FUZZ=ON -DQUIRK_WINDOW=OFF -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) ./fuzz/run $(FUZZ_BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -29,10 +29,12 @@ struct Options {
   bool version = false;
 };
 
-// A bad option or option value; the message is one line naming it.
+// A bad option or option value; the message is one line naming it. Control characters
+// of what the user typed show as \r, \n, \t or \xHH, so the line stays one line and
+// sends nothing to the terminal but text.
 class OptionError : public std::invalid_argument {
  public:
-  using std::invalid_argument::invalid_argument;
+  explicit OptionError(const std::string& message);
 };
 
 Options parseOptions(const std::vector<std::string>& args);
