@@ -101,11 +101,18 @@ std::optional<std::string> Disk::read(std::string_view name, std::string* reason
   };
   const auto path = find(name);
   if (!path) return fail("no such file");
-  // Not blocking: a FIFO of that name must not hold the machine up at the opening.
-  Fd fd(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  auto kind = [](const struct stat& info) {
+    return S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file";
+  };
+  // A device is not even opened (that alone may do something); the type is looked at
+  // again once open, and the opening does not block, so a FIFO put there meanwhile
+  // cannot hold the machine up.
   struct stat info {};
+  if (::stat(path->c_str(), &info) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return fail(kind(info));
+  Fd fd(::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0) return fail(std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return fail(S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file");
+  if (!S_ISREG(info.st_mode)) return fail(kind(info));
   if (static_cast<std::size_t>(info.st_size) > kMaxFileBytes) return fail("larger than 1 MiB");
   std::string bytes;
   char chunk[16384];
