@@ -90,8 +90,9 @@ Host makeHost(const Options& options) {
     throw std::runtime_error("this quirk was built without the terminal front end");
 #endif
   }
-  if (display == Display::headless)
+  if (display == Display::headless) {
     host.frontEnd = std::make_unique<HeadlessFrontEnd>(HeadlessFrontEnd::Signals::powerOff);
+  }
   return host;
 }
 
