@@ -30,7 +30,7 @@ namespace quirk::fuzz {
   } while (false)
 
 // A folder of its own for the whole run, on tmpfs where there is one (the writers sync
-// every file), removed at exit.
+// every file), removed at exit: the disk folder, and the trace beside it.
 class ScratchFolder {
  public:
   ScratchFolder() {
@@ -38,33 +38,35 @@ class ScratchFolder {
         ::access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
     std::string pattern = (base / "quirk-fuzz-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+    root_ = pattern;
+    std::filesystem::create_directory(path());
   }
   ~ScratchFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(root_, ignored);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path path() const { return root_ / "disk"; }
+  std::filesystem::path tracePath() const { return root_ / "trace"; }
 
-  // Empties the folder but for nothing.
+  // Empties the disk folder.
   void clear() const {
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) std::filesystem::remove_all(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(path())) std::filesystem::remove_all(entry.path());
   }
   void write(const std::string& name, std::string_view bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    std::ofstream(path() / name, std::ios::binary) << bytes;
   }
   std::string read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
+    std::ifstream in(path() / name, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
   }
 
  private:
-  std::filesystem::path path_;
+  std::filesystem::path root_;
 };
 
 // One trace line: the clock with two decimals, a blank, a lower-case event word, and
@@ -99,16 +101,15 @@ inline void checkTrace(const std::string& trace) {
 // back its trace.
 inline std::string bootTraced(const ScratchFolder& folder, MachineConfig config,
                               const std::optional<std::string>& command, bool exitWhenDone) {
-  const std::filesystem::path trace = folder.path().parent_path() / (folder.path().filename().string() + ".trace");
   config.disk = folder.path();
-  config.tracePath = trace.string();
+  config.tracePath = folder.tracePath().string();
   {
     HeadlessFrontEnd frontEnd;
     Machine machine(config, frontEnd);
     runToPowerOff(machine, command, exitWhenDone);
     machine.finishTrace();
   }
-  std::ifstream in(trace, std::ios::binary);
+  std::ifstream in(folder.tracePath(), std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
