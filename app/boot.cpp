@@ -2,14 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/modules.h"
 #include "app/options.h"
 #include "app/programs.h"
 #include "app/stderrhold.h"
+#include "app/userfiles.h"
 #include "frontend/files/dump.h"
 #include "frontend/files/wav.h"
 #include "frontend/headless/headless.h"
@@ -27,34 +30,48 @@ bool graphicalDisplay() {
   return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// Passes everything to the terminal's front end and opens the speaker once the first
-// screen is out: loading SDL beside the start-up made the first screen late.
-class TerminalWithSpeaker final : public FrontEnd {
- public:
-  TerminalWithSpeaker(std::unique_ptr<FrontEnd> terminal, BackgroundSpeaker* speaker)
-      : terminal_(std::move(terminal)), speaker_(speaker) {}
+// Over SSH the machine's speaker would sound on the far machine, not where the user is.
+bool overSsh() {
+  const char* connection = std::getenv("SSH_CONNECTION");
+  const char* tty = std::getenv("SSH_TTY");
+  return (connection != nullptr && *connection != '\0') || (tty != nullptr && *tty != '\0');
+}
 
-  bool realTime() const override { return terminal_->realTime(); }
+// Passes everything to a front end and opens the speaker once the first screen is out:
+// loading the sound libraries beside the start-up made the first screen late.
+class WithSpeaker final : public FrontEnd {
+ public:
+  WithSpeaker(std::unique_ptr<FrontEnd> frontEnd, BackgroundSpeaker* speaker)
+      : frontEnd_(std::move(frontEnd)), speaker_(speaker) {}
+
+  bool realTime() const override { return frontEnd_->realTime(); }
   void present(const Screen& screen) override {
-    terminal_->present(screen);
+    frontEnd_->present(screen);
     if (speaker_ != nullptr) speaker_->open();
   }
   void waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) override {
-    terminal_->waitForInput(deadline, sink);
+    frontEnd_->waitForInput(deadline, sink);
   }
-  void shutdown() override { terminal_->shutdown(); }
+  void shutdown() override { frontEnd_->shutdown(); }
 
  private:
-  std::unique_ptr<FrontEnd> terminal_;
+  std::unique_ptr<FrontEnd> frontEnd_;
   BackgroundSpeaker* speaker_;
 };
 
 // Destroyed in reverse: the front end first, then the speaker, then stderr given back.
 struct Host {
   std::unique_ptr<StderrHold> stderrHold;
-  std::unique_ptr<Speaker> speaker;
+  std::unique_ptr<BackgroundSpeaker> speaker;
   std::unique_ptr<FrontEnd> frontEnd;
+  bool soundOn = false;
 };
+
+std::filesystem::path diskParent(const std::filesystem::path& disk) {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::absolute(disk), ec);
+  return ec ? disk : folder.parent_path();
+}
 
 Host makeHost(const Options& options) {
   Host host;
@@ -62,13 +79,21 @@ Host makeHost(const Options& options) {
   if (display == Display::window) {
     std::string error;
     const WindowModule* module = loadWindowModule(error);
-    if (module != nullptr) host.frontEnd = module->makeWindowFrontEnd();
-    if (!host.frontEnd) {
+    host.soundOn = options.sound.value_or(true);
+    if (host.soundOn) host.speaker = std::make_unique<BackgroundSpeaker>(BackgroundSpeaker::Opening::inPlace);
+    WindowOptions window;
+    window.scale = options.scale;
+    window.fullscreen = options.fullscreen;
+    window.screenshotFallback = diskParent(options.machine.disk);
+    if (BackgroundSpeaker* speaker = host.speaker.get())
+      window.toggleSound = [speaker] { return speaker->toggleSound(); };
+    std::unique_ptr<FrontEnd> frontEnd = module != nullptr ? module->makeWindowFrontEnd(window) : nullptr;
+    if (frontEnd) {
+      host.frontEnd = std::make_unique<WithSpeaker>(std::move(frontEnd), host.speaker.get());
+    } else {
       if (options.display) throw std::runtime_error(module ? "cannot open a window on this display" : error);
+      host.speaker.reset();
       display = Display::terminal;
-    } else if (!options.machine.mute) {
-      // After the window, so that SDL still catches the signals for it.
-      host.speaker = module->makeSdlSpeaker();
     }
   }
   if (display == Display::terminal) {
@@ -79,19 +104,16 @@ Host makeHost(const Options& options) {
     if (options.terminalGraphics == "sixel") terminal.graphics = TerminalGraphics::sixel;
     if (options.terminalGraphics == "symbols") terminal.graphics = TerminalGraphics::symbols;
     host.stderrHold = std::make_unique<StderrHold>();
-    BackgroundSpeaker* speaker = nullptr;
-    if (!options.machine.mute) {
-      auto background = std::make_unique<BackgroundSpeaker>();
-      speaker = background.get();
-      host.speaker = std::move(background);
-    }
-    host.frontEnd = std::make_unique<TerminalWithSpeaker>(makeTerminalFrontEnd(terminal), speaker);
+    host.soundOn = options.sound.value_or(!overSsh());
+    if (host.soundOn) host.speaker = std::make_unique<BackgroundSpeaker>(BackgroundSpeaker::Opening::background);
+    host.frontEnd = std::make_unique<WithSpeaker>(makeTerminalFrontEnd(terminal), host.speaker.get());
 #else
     throw std::runtime_error("this quirk was built without the terminal front end");
 #endif
   }
   if (display == Display::headless) {
     host.frontEnd = std::make_unique<HeadlessFrontEnd>(HeadlessFrontEnd::Signals::powerOff);
+    host.soundOn = options.sound.value_or(true);
   }
   return host;
 }
@@ -126,12 +148,39 @@ std::vector<std::string> writeOutputs(const Options& options, Machine& machine) 
   return failures;
 }
 
+// The command line over the user's settings file. The command line alone comes first,
+// so --help and --version work whatever the file says.
+Options readOptions(const std::vector<std::string>& args) {
+  Options options = parseOptions(args);
+  if (options.help || options.version) return options;
+  const Environment env = hostEnvironment();
+  if (const auto settings = readSettingsFile(settingsFilePath(env), homeFolder(env))) {
+    options = parseOptions(args, *settings);
+  }
+  return options;
+}
+
+// The disk folder: the one named, else the user's own; made when missing, and said so.
+// The exit status when there is none to be had.
+std::optional<int> prepareDisk(std::filesystem::path& disk) {
+  const bool named = !disk.empty();
+  if (!named) disk = defaultDiskFolder(hostEnvironment());
+  try {
+    if (disk.empty()) throw std::runtime_error("no home folder for the disk; name one with --disk");
+    if (makeDiskFolder(disk)) std::cerr << "quirk: made the folder " << disk.string() << " for the disk\n";
+  } catch (const std::exception& error) {
+    std::cerr << "quirk: " << (named ? "bad value for --disk: " : "") << error.what() << "\n";
+    return named ? 2 : 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int quirkMain(const std::vector<std::string>& args) {
   Options options;
   try {
-    options = parseOptions(args);
+    options = readOptions(args);
   } catch (const OptionError& error) {
     std::cerr << "quirk: " << error.what() << "\n";
     return 2;
@@ -144,13 +193,12 @@ int quirkMain(const std::vector<std::string>& args) {
     std::cout << "quirk " << QUIRK_VERSION << "\n";
     return 0;
   }
+  if (const std::optional<int> failed = prepareDisk(options.machine.disk)) return *failed;
   try {
-    if (!std::filesystem::is_directory(options.machine.disk)) {
-      std::cerr << "quirk: bad value for --disk: '" << options.machine.disk.string() << "' is not a folder\n";
-      return 2;
-    }
     Host host = makeHost(options);
-    Machine machine(options.machine, *host.frontEnd);
+    MachineConfig config = options.machine;
+    config.mute = !host.soundOn;
+    Machine machine(config, *host.frontEnd);
     machine.setSpeaker(host.speaker.get());
     runToPowerOff(machine, options.command, options.exitWhenDone);
     const std::vector<std::string> failures = writeOutputs(options, machine);

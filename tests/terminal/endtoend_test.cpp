@@ -189,6 +189,52 @@ TEST_F(EndToEnd, WhatGoesToStderrWaitsUntilTheTerminalIsBack) {
   expectGivenBack(tmux);
 }
 
+// Where no audio device opens the speaker says so once, however many tones play; over
+// SSH the speaker is off unless asked for, and off it says nothing.
+TEST_F(EndToEnd, NoAudioDeviceIsSaidOnceAndNotOverSshOrMuted) {
+  struct Case {
+    const char* name;
+    const char* environment;
+    const char* options;
+    int lines;
+  };
+  const Case cases[] = {
+      {"sound on", "", "", 1},
+      {"muted", "", "--mute", 0},
+      {"over SSH", "SSH_CONNECTION='10.0.0.1 5000 10.0.0.2 22'", "", 0},
+      {"over SSH, asked for", "SSH_TTY=/dev/pts/9", "--sound on", 1},
+  };
+  // A sound setup of the test's own that opens no device, whatever this machine has.
+  disk_.write("asound.conf", "pcm.!default { type hw card 99 }\n");
+  const std::string noDevice = "HOME=" + quoted(disk_.path().string()) +
+                               " XDG_RUNTIME_DIR=" + quoted(disk_.path().string()) +
+                               " ALSA_CONFIG_PATH=" + quoted((disk_.path() / "asound.conf").string()) +
+                               " PULSE_SERVER= SDL_AUDIODRIVER= SSH_CONNECTION= SSH_TTY= ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string line = command();
+    line.replace(line.find(" PICKER7"), 8,
+                 std::string(" ") + c.options + " --keys 'x{pause 20}x{pause 5}{Down}{Up}' PICKER7");
+    line.replace(line.find(QUIRK_BINARY), 0,
+                 std::string("env -u PULSE_SERVER -u SDL_AUDIODRIVER ") + noDevice + c.environment + " ");
+    TmuxSession tmux(line + " 2>&1");
+    ASSERT_TRUE(tmux.waitForText("Make Your Choice:", milliseconds(10000))) << tmux.screen();
+    std::this_thread::sleep_for(milliseconds(1000));  // past the script's last key and its tone
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
+    tmux.text("EXIT");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("EXIT=0")) << tmux.screen();
+    const std::string screen = tmux.screen();
+    int said = 0;
+    for (std::size_t at = screen.find("no audio device"); at != std::string::npos;
+         at = screen.find("no audio device", at + 1)) {
+      ++said;
+    }
+    EXPECT_EQ(said, c.lines) << screen;
+  }
+}
+
 TEST_F(EndToEnd, CtrlCPowersOffAndGivesTheTerminalBack) {
   TmuxSession tmux(command());
   reachMenu(tmux);
