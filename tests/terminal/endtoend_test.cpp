@@ -25,12 +25,14 @@ std::string run(const std::string& command) { return test::runCommand(command).o
 
 std::string quoted(const std::string& text) { return test::shellQuoted(text); }
 
-// One tmux server of our own, 80x25, running a shell command.
+// One tmux server of our own, 80x25, running a shell command. Each session has a server
+// of its own: one that follows another on the same socket could reach the old server
+// while it is still going away, and go down with it.
 class TmuxSession {
  public:
   explicit TmuxSession(const std::string& command)
       : socket_("quirk-test-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(++sessions_)) {
     run(tmux() + " new-session -d -s main -x 80 -y 25 " + quoted(command) + " 2>&1");
   }
   ~TmuxSession() { run(tmux() + " kill-server 2>/dev/null"); }
@@ -67,6 +69,7 @@ class TmuxSession {
 
  private:
   std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+  static inline int sessions_ = 0;
   std::string socket_;
 };
 
