@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ostream>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace quirk {
