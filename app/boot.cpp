@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -14,6 +14,7 @@
 #include "app/stderrhold.h"
 #include "app/userfiles.h"
 #include "frontend/files/dump.h"
+#include "frontend/files/wav.h"
 #include "frontend/headless/headless.h"
 #include "machine/machine.h"
 #ifdef QUIRK_HAVE_TERMINAL
@@ -111,25 +112,40 @@ Host makeHost(const Options& options) {
 #endif
   }
   if (display == Display::headless) {
-    host.frontEnd = std::make_unique<HeadlessFrontEnd>();
+    host.frontEnd = std::make_unique<HeadlessFrontEnd>(HeadlessFrontEnd::Signals::powerOff);
     host.soundOn = options.sound.value_or(true);
   }
   return host;
 }
 
-void writeOutputs(const Options& options, const Machine& machine) {
+// Every file asked for is written, even when one fails; the failures come back, one
+// line each.
+std::vector<std::string> writeOutputs(const Options& options, Machine& machine) {
+  std::vector<std::string> failures;
+  auto attempt = [&failures](const std::function<void()>& write) {
+    try {
+      write();
+    } catch (const std::exception& error) {
+      failures.emplace_back(error.what());
+    }
+  };
+  attempt([&] { machine.finishTrace(); });
   if (!options.screenDumpPath.empty()) {
-    std::ofstream out(options.screenDumpPath, std::ios::binary);
-    out << screenDump(machine.screen());
-    if (!out) throw std::runtime_error("cannot write the screen dump " + options.screenDumpPath);
+    attempt([&] { writeScreenDump(options.screenDumpPath, machine.screen()); });
   }
-  if (!options.screenshotPath.empty()) writeScreenshot(options.screenshotPath, machine.screen());
+  if (!options.screenshotPath.empty()) attempt([&] { writeScreenshot(options.screenshotPath, machine.screen()); });
   if (!options.audioPath.empty()) {
-    std::string error;
-    const AudioFileModule* module = loadAudioFileModule(error);
-    if (module == nullptr) throw std::runtime_error("cannot record the audio file: " + error);
-    module->writeWav(options.audioPath, machine.toneLog());
+    attempt([&] {
+      std::string error;
+      const AudioFileModule* module = loadAudioFileModule(error);
+      if (module == nullptr) throw std::runtime_error("cannot record the audio file: " + error);
+      module->writeWav(options.audioPath, machine.toneLog());
+    });
+    if (machine.toneLog().endTicks > kWavMaxTicks) {
+      std::cerr << "quirk: the audio file " << options.audioPath << " holds the first hour of the run only\n";
+    }
   }
+  return failures;
 }
 
 // The command line over the user's settings file. The command line alone comes first,
@@ -185,7 +201,9 @@ int quirkMain(const std::vector<std::string>& args) {
     Machine machine(config, *host.frontEnd);
     machine.setSpeaker(host.speaker.get());
     runToPowerOff(machine, options.command, options.exitWhenDone);
-    writeOutputs(options, machine);
+    const std::vector<std::string> failures = writeOutputs(options, machine);
+    for (const std::string& failure : failures) std::cerr << "quirk: " << failure << "\n";
+    if (!failures.empty()) return 1;
   } catch (const std::exception& error) {
     std::cerr << "quirk: " << error.what() << "\n";
     return 1;

@@ -10,16 +10,28 @@
 # - C++20 without extensions;
 # - the source folder as the include root, so headers are named "machine/screen.h";
 # - -Wall -Wextra, and -Werror with QUIRK_WERROR (CI turns it on);
-# - AddressSanitizer and UndefinedBehaviorSanitizer with QUIRK_SANITIZE.
+# - AddressSanitizer and UndefinedBehaviorSanitizer with QUIRK_SANITIZE or QUIRK_FUZZ,
+#   and libFuzzer's coverage with QUIRK_FUZZ;
+# - for the web, exceptions: the programs chain by exception, across the waits that
+#   yield to the browser.
 # Which folder may include which is kept by the Layers test (tests/layers).
+get_filename_component(QUIRK_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
 function(quirk_set_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target} PRIVATE ${QUIRK_ROOT})
   target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${QUIRK_WERROR}>:-Werror>)
-  if(QUIRK_SANITIZE)
+  if(QUIRK_SANITIZE OR QUIRK_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(QUIRK_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+  if(EMSCRIPTEN)
+    target_compile_options(${target} PRIVATE -fexceptions)
+    target_link_options(${target} PRIVATE -fexceptions)
   endif()
 endfunction()

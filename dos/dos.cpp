@@ -60,7 +60,7 @@ void Dos::clearScreen() { machine_.screen().clear(kTextFg, kTextBg); }
 bool Dos::runCommand(std::string_view line) {
   const std::string command = trim(line);
   if (command.empty()) return true;
-  machine_.trace("run " + command);
+  machine_.trace("run " + traceValue(command));
   const std::string word = commandWord(command);
   const auto known = std::find_if(commands_.begin(), commands_.end(),
                                   [&word](const Command& c) { return c.atPrompt && toUpper(c.name) == word; });

@@ -19,13 +19,7 @@ using test::TempDisk;
 const std::string kHerculesWithMouse = "0\r\n1\r\n14\r\n\"A:\"\r\n1\r\n1\r\n0\r\n";
 const std::string kSixLineBatch = "ECHO OFF\r\nMCURSOR H1 V1\r\nHINIT\r\nHON\r\nPICKER7\r\nHOFF\r\n";
 
-RunResult boot(const TempDisk& disk, const std::string& command, const std::string& keys, bool exitWhenDone = true) {
-  test::RunOptions options;
-  options.command = command;
-  options.keys = keys;
-  options.exitWhenDone = exitWhenDone;
-  return test::runHeadless(disk, options);
-}
+using test::boot;
 
 TEST(GoBatch, RunsEachLineInOrderWithHoffAfterTheMenu) {
   TempDisk disk;
@@ -233,6 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       kBoth},
                       FileCommandCase{"typeAMissingFile", "type nothing.txt", {"File not found"}, kBoth},
                       FileCommandCase{"typeWithoutAName", "TYPE", {"Required parameter missing"}, kBoth},
+                      FileCommandCase{"typeAFolder", "TYPE folder", {"File not found"}, kBoth},
                       FileCommandCase{"delRemovesInAnyCase", "DEL setup.dat", {}, {"notes.txt"}},
                       FileCommandCase{"eraseIsDel", "erase Notes.Txt", {}, {"SETUP.DAT"}},
                       FileCommandCase{"delAMissingFile", "DEL GO.BAT", {"File not found"}, kBoth},
@@ -269,7 +264,7 @@ TEST(Prompt, ABadSettingsFileIsMendedAtThePromptAsTheReportSays) {
   const RunResult run =
       boot(disk, "PICKER7", "del setup.dat{Enter}setup{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}x", false);
   EXPECT_EQ(run.eventsStartingWith("fatal"),
-            (std::vector<std::string>{"fatal PICKER7 setup.dat, line 1: \"garbage\" is not a number. Type DEL "
+            (std::vector<std::string>{"fatal PICKER7 setup.dat, line 1: \\\"garbage\\\" is not a number. Type DEL "
                                       "SETUP.DAT at the A> prompt, then SETUP."}));
   EXPECT_EQ(disk.read("SETUP.dat"), "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
 }

@@ -51,6 +51,7 @@ const std::vector<Layer>& layers() {
       {"frontend/speaker/", {"frontend/speaker/", "frontend/host/", "frontend/modules.h", "machine/"}},
       {"frontend/web/", {"frontend/web/", "frontend/host/", "machine/"}},
       {"app/", {"app/", "menu/", "setup/", "dos/", "common/", "machine/", "frontend/"}},
+      {"fuzz/", {"fuzz/", "app/", "frontend/", "common/", "machine/"}},
       {"tools/", {"frontend/host/"}},
       {"tools/makeicons.cpp", {"app/", "frontend/", "machine/"}},  // draws the icons with the programs
       {"tests/layers/", {}},
@@ -63,6 +64,7 @@ const std::vector<Layer>& layers() {
       {"tests/app/", {"app/", "machine/", kTempDisk, kShell}},
       {"tests/terminal/", {"tests/terminal/", "frontend/terminal/", "frontend/host/", "machine/", kTempDisk, kShell}},
       {"tests/window/", {"frontend/window/", "frontend/files/", "frontend/host/", "machine/"}},
+      {"tests/web/", {"frontend/web/", "frontend/host/", "machine/", kPrinters}},
       {"tests/speaker/", {"frontend/speaker/", "frontend/host/", "machine/", kTempDisk}},
       {"tests/desktop/", {"tests/desktop/", kTempDisk, kShell}},
       {"tests/support/", {"tests/support/", "app/", "common/", "machine/", "frontend/"}},
@@ -81,7 +83,8 @@ const Layer* layerOf(std::string_view file) {
 
 // The POSIX headers the machine may use: they are there on every host it builds for,
 // the web's included.
-constexpr std::array<std::string_view, 5> kPosix = {"unistd.h", "fcntl.h", "sys/stat.h", "sys/types.h", "utime.h"};
+constexpr std::array<std::string_view, 7> kPosix = {"unistd.h",    "fcntl.h",    "dirent.h", "sys/stat.h",
+                                                    "sys/types.h", "sys/file.h", "utime.h"};
 
 bool standardHeader(std::string_view name) {
   const bool cxx = name.find('.') == std::string_view::npos && name.find('/') == std::string_view::npos;
@@ -141,7 +144,7 @@ TEST(Layers, TheSourceTreeKeepsThem) {
   const std::filesystem::path root = QUIRK_SOURCE_DIR;
   std::vector<std::string> broken;
   int files = 0;
-  for (const char* top : {"machine", "common", "menu", "setup", "dos", "frontend", "app", "tools", "tests"}) {
+  for (const char* top : {"machine", "common", "menu", "setup", "dos", "frontend", "app", "tools", "fuzz", "tests"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root / top)) {
       const std::string extension = entry.path().extension().string();
       if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;

@@ -31,4 +31,12 @@ RunResult runHeadless(const TempDisk& disk, const RunOptions& options) {
   return result;
 }
 
+RunResult boot(const TempDisk& disk, const std::string& command, const std::string& keys, bool exitWhenDone) {
+  RunOptions options;
+  options.command = command;
+  options.keys = keys;
+  options.exitWhenDone = exitWhenDone;
+  return runHeadless(disk, options);
+}
+
 }  // namespace quirk::test

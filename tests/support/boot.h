@@ -22,6 +22,10 @@ struct RunOptions {
 // command of the disk, and runs it to power-off.
 RunResult runHeadless(const TempDisk& disk, const RunOptions& options);
 
+// The same with the command, the key script and whether to power off when the command
+// ends; the rest as RunOptions has it.
+RunResult boot(const TempDisk& disk, const std::string& command, const std::string& keys, bool exitWhenDone = true);
+
 // Puts the disk's programs (PICKER7, setup and the activities) into the machine.
 void installDiskPrograms(Machine& machine);
 

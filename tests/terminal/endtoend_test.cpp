@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/shell.h"
 #include "tests/support/tempdisk.h"
+#include "tests/support/shell.h"
 
 namespace quirk {
 namespace {
@@ -25,12 +25,14 @@ std::string run(const std::string& command) { return test::runCommand(command).o
 
 std::string quoted(const std::string& text) { return test::shellQuoted(text); }
 
-// One tmux server of our own, 80x25, running a shell command.
+// One tmux server of our own, 80x25, running a shell command. Each session has a server
+// of its own: one that follows another on the same socket could reach the old server
+// while it is still going away, and go down with it.
 class TmuxSession {
  public:
   explicit TmuxSession(const std::string& command)
-      : socket_("quirk-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+      : socket_("quirk-test-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(++sessions_)) {
     run(tmux() + " new-session -d -s main -x 80 -y 25 " + quoted(command) + " 2>&1");
   }
   ~TmuxSession() { run(tmux() + " kill-server 2>/dev/null"); }
@@ -67,8 +69,6 @@ class TmuxSession {
 
  private:
   std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
-  // A socket of its own for every session: a test that starts one after another could
-  // otherwise reach the server of the one before while it is still going away.
   static inline int sessions_ = 0;
   std::string socket_;
 };
@@ -158,7 +158,12 @@ TEST_F(EndToEnd, SplashShowsAsBlockSymbolsAndTheMenuFollows) {
     return count;
   };
   ASSERT_TRUE(tmux.waitFor([&](const std::string& s) { return symbols(s) > 200; })) << tmux.screen();
-  EXPECT_EQ(tmux.screen().find("Press Any Key"), std::string::npos);
+  const std::string splash = tmux.screen();
+  EXPECT_EQ(splash.find("Press Any Key"), std::string::npos);
+  // Its two lines are text on the PC, and too fine for symbols at 80x25: they read as
+  // characters over the picture.
+  EXPECT_NE(splash.find("Another Fine Product From"), std::string::npos) << splash;
+  EXPECT_NE(splash.find("c  1994 Quirkworks Learning"), std::string::npos) << splash;
 
   tmux.keys("x");
   ASSERT_TRUE(tmux.waitForText("Make Your Choice:")) << tmux.screen();
