@@ -209,7 +209,6 @@ void Machine::runChain(std::string_view name, std::optional<ChainData> block) {
     auto it = programs_.find(toLower(current));
     if (it == programs_.end()) return;
     const std::string& program = it->second.first;
-    countRun(program);
     keyboard_.armCapsTrap(false);
     trace("start " + program);
     try {
@@ -222,6 +221,7 @@ void Machine::runChain(std::string_view name, std::optional<ChainData> block) {
         showFatal(program, "Program not found: " + chain.target);
         return;
       }
+      countRun(program);
       current = chain.target;
       block = std::move(chain.block);
     } catch (const ProgramEnd&) {

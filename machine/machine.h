@@ -97,9 +97,10 @@ class Machine : private InputSink {
   // shows its report on the screen and in the trace; PowerOff passes through. Each
   // program starts without a Caps Lock trap, and the last one's goes with it.
   void runProgram(std::string_view name, std::optional<ChainData> block = std::nullopt);
-  // One more program start or batch line. A headless machine that goes through
-  // kRunsWithoutKey of them with no keyboard poll in between would loop for ever: it
-  // reports that as the runner's fatal error and powers off.
+  // One more batch line, or a chain to the next program. A headless machine that goes
+  // through kRunsWithoutKey of them with no keyboard poll in between would loop for
+  // ever: it reports that as the runner's fatal error and powers off. (A host that
+  // starts programs one after another itself is counted by nobody.)
   void countRun(std::string_view runner);
   static constexpr int kRunsWithoutKey = 10000;
   // Takes what the host has for the machine (keys, a request to power off) without

@@ -99,7 +99,7 @@ TEST(GoBatch, ALoopThatNeverAsksForAKeyEndsTheRun) {
     ASSERT_FALSE(fatal.empty());
     EXPECT_EQ(fatal.back().substr(fatal.back().find(' ', 6)), " Stopped after 10000 runs without a key");
     EXPECT_EQ(run.events().back(), "poweroff");
-    EXPECT_EQ(run.eventsStartingWith("run").size(), settings == kHerculesWithMouse ? 10000u : 6667u);
+    EXPECT_EQ(run.eventsStartingWith("run").size(), 10000u);
   }
 }
 

@@ -82,6 +82,22 @@ TEST(Machine, ACapsLockTrapRunsAtTheNextTickBeforeTheSleepToTheKey) {
   EXPECT_EQ(typedAt, 10);
 }
 
+// A program that chains to itself and never asks for a key would loop for ever.
+TEST(Machine, ChainsWithNoKeyPollStopAfterTheLimitWithAReport) {
+  VirtualHost host;
+  Machine machine(MachineConfig{}, host);
+  int starts = 0;
+  machine.install("LOOP", [&starts](Machine&, const std::optional<ChainData>&) {
+    ++starts;
+    throw ChainRequest{"LOOP", std::nullopt};
+  });
+  EXPECT_THROW(machine.runProgram("LOOP"), PowerOff);
+  EXPECT_EQ(starts, Machine::kRunsWithoutKey);
+  std::string report;
+  for (int column = 1; column <= kColumns; ++column) report += static_cast<char>(machine.screen().cell(1, column).ch);
+  EXPECT_EQ(report, "Stopped after 10000 runs without a key  ");
+}
+
 // Never seeded: every run deals the same numbers from power-on, in 24 bits.
 TEST(Machine, RandomUnitDealsTheSameNumbersFromPowerOn) {
   VirtualHost host;
