@@ -17,7 +17,7 @@ struct TerminalOptions {
 
 // The machine in the terminal on stdin/stdout: the alternate screen, keys without echo,
 // and the terminal back as it was on every way out (shutdown, Ctrl-C, SIGTERM, SIGHUP,
-// crash signals; Ctrl-Z suspends with it restored).
+// every fatal signal; Ctrl-Z stops with it restored, fg takes it over again).
 // Throws std::runtime_error with a clear message when stdin/stdout is not a terminal.
 std::unique_ptr<FrontEnd> makeTerminalFrontEnd(const TerminalOptions& options);
 

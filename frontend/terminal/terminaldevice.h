@@ -12,13 +12,14 @@ namespace quirk {
 struct TerminalEvents {
   bool interrupted = false;  // Ctrl-C, SIGTERM, SIGHUP: power off
   bool resized = false;      // SIGWINCH
-  bool suspend = false;      // Ctrl-Z
-  bool continued = false;    // SIGCONT after someone else stopped us
+  bool continued = false;    // SIGCONT: back from Ctrl-Z or from someone else's stop
 };
 
 // The terminal on two descriptors, taken over for the machine: no echo, no line editing,
 // the alternate screen. It comes back as it was on destruction or restore(), and, through
-// the signal handlers, on Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and crash signals. One at a time.
+// the signal handlers, on Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and every fatal signal. Ctrl-Z
+// stops the process from its handler, with the terminal given back; reenter() takes the
+// terminal over again after any stop. One at a time.
 class TerminalDevice {
  public:
   using Clock = std::chrono::steady_clock;
@@ -43,10 +44,7 @@ class TerminalDevice {
   void wait(Clock::time_point until, std::string& input);
   TerminalEvents takeEvents();
 
-  // Ctrl-Z: restores the terminal, stops the process, and takes the terminal over again
-  // once the shell continues it.
-  void suspend();
-  // Takes the terminal over again after someone else stopped and continued us.
+  // Takes the terminal over again after a stop and a continue.
   void reenter();
 
   // Sends a request and reads the reply until `complete` says it is whole or the time is up.

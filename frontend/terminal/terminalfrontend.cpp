@@ -59,10 +59,7 @@ bool TerminalFrontEnd::handleEvents() {
   const TerminalEvents events = device_->takeEvents();
   if (events.interrupted) powerOffAsked_ = true;
   std::string out;
-  if (events.suspend) {
-    device_->suspend();
-    painter_->resize(device_->size(), out);
-  } else if (events.continued) {
+  if (events.continued) {
     device_->reenter();
     painter_->resize(device_->size(), out);
   } else if (events.resized) {

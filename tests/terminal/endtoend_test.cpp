@@ -28,10 +28,9 @@ std::string quoted(const std::string& text) { return test::shellQuoted(text); }
 // One tmux server of our own, 80x25, running a shell command.
 class TmuxSession {
  public:
-  explicit TmuxSession(const std::string& command)
-      : socket_("quirk-test-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
-    run(tmux() + " new-session -d -s main -x 80 -y 25 " + quoted(command) + " 2>&1");
+  explicit TmuxSession(const std::string& command, int columns = 80, int rows = 25) : socket_(socketName()) {
+    run(tmux() + " new-session -d -s main -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+        quoted(command) + " 2>&1");
   }
   ~TmuxSession() { run(tmux() + " kill-server 2>/dev/null"); }
   TmuxSession(const TmuxSession&) = delete;
@@ -66,6 +65,14 @@ class TmuxSession {
   }
 
  private:
+  static std::string socketName() {
+    std::string name = std::string("quirk-test-") + std::to_string(getpid()) + "-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) {
+      if (c == '/') c = '-';  // a parameterised test's name
+    }
+    return name;
+  }
   std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
   std::string socket_;
 };
@@ -81,8 +88,10 @@ class EndToEnd : public ::testing::Test {
   // The shell line: a mark on the main screen and the tty settings before, quirk, then
   // its exit status and whether the tty settings came back the same.
   std::string command() const {
-    return "ulimit -c 0; printf 'BEFORE\\n'; settings=$(stty -g); " + std::string(QUIRK_BINARY) +
-           " --display terminal --disk " + quoted(disk_.path().string()) +
+    // A sanitizer build's own fault report would end the process its own way.
+    return "ulimit -c 0; export ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0; printf 'BEFORE\\n'; "
+           "settings=$(stty -g); " +
+           std::string(QUIRK_BINARY) + " --display terminal --disk " + quoted(disk_.path().string()) +
            " PICKER7; status=$?; [ \"$settings\" = \"$(stty -g)\" ] && same=yes || same=no; "
            "printf 'EXIT=%s TTY-SAME=%s\\n' $status $same; sleep 30";
   }
@@ -205,6 +214,54 @@ TEST_F(EndToEnd, CrashSignalRestoresTheTerminalAndEndsAsItWould) {
   expectGivenBack(tmux, "139");  // 128 + SIGSEGV: the default action, as without us
 }
 
+struct FatalCase {
+  int signalNumber;
+  const char* name;
+};
+
+class FatalSignals : public EndToEnd, public ::testing::WithParamInterface<FatalCase> {};
+
+TEST_P(FatalSignals, GiveTheTerminalBackThenWhatStderrHeld) {
+  TmuxSession tmux(command());
+  ASSERT_TRUE(tmux.waitForText("Press Any Key To Continue")) << tmux.screen();
+  const int quirk = tmux.child();
+  ASSERT_GT(quirk, 0);
+  // Something written to quirk's stderr while it ran: held until the terminal is back.
+  run("echo HELD-LINE >> /proc/" + std::to_string(quirk) + "/fd/2");
+  EXPECT_EQ(tmux.screen().find("HELD-LINE"), std::string::npos) << tmux.screen();
+  kill(quirk, GetParam().signalNumber);
+  expectGivenBack(tmux, std::to_string(128 + GetParam().signalNumber));
+  EXPECT_NE(tmux.screen().find("HELD-LINE"), std::string::npos) << tmux.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignals,
+                         ::testing::Values(FatalCase{SIGUSR1, "SIGUSR1"}, FatalCase{SIGUSR2, "SIGUSR2"},
+                                           FatalCase{SIGALRM, "SIGALRM"}, FatalCase{SIGVTALRM, "SIGVTALRM"},
+                                           FatalCase{SIGPROF, "SIGPROF"}, FatalCase{SIGXCPU, "SIGXCPU"},
+                                           FatalCase{SIGSYS, "SIGSYS"}, FatalCase{SIGTRAP, "SIGTRAP"},
+                                           FatalCase{SIGABRT, "SIGABRT"}, FatalCase{SIGBUS, "SIGBUS"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EndToEnd, AFileSizeLimitIsAWriteErrorNotADeath) {
+  TmuxSession tmux("sh -c " +
+                   quoted("ulimit -S -f 0; " + std::string(QUIRK_BINARY) + " --display terminal --mute --disk " +
+                          quoted(disk_.path().string()) + " SETUP; echo EXIT=$?; sleep 30"));
+  for (const char* screen : {"What type of monitor", "Do you use a mouse?", "Do you want sound?", "Use metric units?",
+                             "Choose menu selection", "Is this correct?"}) {
+    ASSERT_TRUE(tmux.waitForText(screen)) << tmux.screen();
+    tmux.keys("Enter");
+  }
+  ASSERT_TRUE(tmux.waitForText("File too large")) << tmux.screen();
+  ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
+  for (const auto& entry : std::filesystem::directory_iterator(disk_.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.empty() || name[0] != '.') << "a temporary file is left: " << name;
+  }
+  tmux.text("EXIT");
+  tmux.keys("Enter");
+  EXPECT_TRUE(tmux.waitForText("EXIT=0")) << tmux.screen();
+}
+
 TEST_F(EndToEnd, CtrlZSuspendsWithTheTerminalBackAndFgRedraws) {
   // A shell with job control, as a user has.
   TmuxSession tmux("exec bash --norc --noprofile -i");
@@ -227,6 +284,43 @@ TEST_F(EndToEnd, CtrlZSuspendsWithTheTerminalBackAndFgRedraws) {
   tmux.keys("C-c");
   ASSERT_TRUE(tmux.waitFor([](const std::string& s) { return s.find("Make Your Choice") == std::string::npos; }));
   EXPECT_EQ(tmux.flags(), "alt=0 cursor=1\n");
+}
+
+TEST_F(EndToEnd, CtrlZThroughAWrapperUnderLoadAlwaysComesBack) {
+  // sh -c stops at once on Ctrl-Z and its shell takes the terminal back, while quirk,
+  // niced and sharing one core with a busy loop, may not have run yet.
+  TmuxSession tmux("exec bash --norc --noprofile -i");
+  const std::string pin = test::haveProgram("taskset") ? "taskset -c 0 " : "";
+  tmux.text("PS1='$ '; settings=$(stty -g); " + pin + "timeout 120 sh -c 'while :; do :; done' & clear; " + pin +
+            "nice -n 19 sh -c " +
+            quoted(std::string(QUIRK_BINARY) + " --display terminal --mute --disk " + quoted(disk_.path().string()) +
+                   " SETUP; echo WRAPPER-END"));
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.waitForText("What type of monitor", milliseconds(20000))) << tmux.screen();
+  for (int round = 1; round <= 4; ++round) {
+    tmux.keys("C-z");
+    ASSERT_TRUE(tmux.waitForText("Stopped")) << "round " << round << "\n" << tmux.screen();
+    ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.flags() == "alt=0 cursor=1\n"; }))
+        << "round " << round << ": " << tmux.flags();
+    tmux.text("clear; [ \"$settings\" = \"$(stty -g)\" ] && echo TTY-SAME-" + std::to_string(round));
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("TTY-SAME-" + std::to_string(round))) << tmux.screen();
+    tmux.text("fg");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("What type of monitor", milliseconds(20000)))
+        << "round " << round << ": quirk did not come back\n"
+        << tmux.screen();
+    ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.flags() == "alt=1 cursor=0\n"; }))
+        << "round " << round << ": " << tmux.flags();
+  }
+  // Still answering keys: Esc leaves setup for the prompt.
+  tmux.keys("Escape");
+  ASSERT_TRUE(tmux.waitForText("A>", milliseconds(20000))) << tmux.screen();
+  tmux.text("EXIT");
+  tmux.keys("Enter");
+  EXPECT_TRUE(tmux.waitForText("WRAPPER-END", milliseconds(20000))) << tmux.screen();
+  tmux.text("kill %1");
+  tmux.keys("Enter");
 }
 
 TEST_F(EndToEnd, ShrinkingAsksForRoomAndGrowingRedraws) {
