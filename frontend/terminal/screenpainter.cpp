@@ -73,6 +73,17 @@ void ScreenPainter::repaint(std::string& out) {
   if (latest_) draw(out);
 }
 
+void ScreenPainter::setGraphics(TerminalGraphics graphics, std::string& out) {
+  if (config_.graphics == graphics) return;
+  config_.graphics = graphics;
+  if (shown_ == Shown::symbols || shown_ == Shown::image) repaint(out);
+}
+
+PictureRenderer& ScreenPainter::pictures() {
+  if (!pictures_) pictures_ = std::make_unique<PictureRenderer>();
+  return *pictures_;
+}
+
 std::string ScreenPainter::tooSmallMessage() const {
   const TextLayout layout = textLayout(size_, config_.doubleWidth);
   return "Please make the terminal at least " + std::to_string(layout.neededColumns) + "x" +
@@ -164,7 +175,7 @@ void ScreenPainter::drawPicture(std::string& out) {
     if (full) clearAll(out);
     shown_ = Shown::symbols;
     setCursorShown(out, false);
-    const std::vector<TerminalCell> cells = pictures_.symbols(*frame_, layout.columns, layout.rows);
+    const std::vector<TerminalCell> cells = pictures().symbols(*frame_, layout.columns, layout.rows);
     writeGrid(out, cells, layout.columns, layout.rows, layout.top, layout.left, size_.columns);
     return;
   }
@@ -177,7 +188,7 @@ void ScreenPainter::drawPicture(std::string& out) {
   const int previousId = kittyImageId_;
   const int id = previousId == 1 ? 2 : 1;
   appendMoveTo(out, layout.top, layout.left);
-  out += pictures_.image(*frame_, config_.graphics, layout, id);
+  out += pictures().image(*frame_, config_.graphics, layout, id);
   if (config_.graphics == TerminalGraphics::kitty) {
     if (previousId != 0) out += "\x1b_Ga=d,d=I,i=" + std::to_string(previousId) + ",q=2\x1b\\";
     kittyImageId_ = id;

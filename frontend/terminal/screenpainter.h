@@ -36,6 +36,9 @@ class ScreenPainter {
   void resize(TerminalSize size, std::string& out);
   // The terminal's contents are lost (back from Ctrl-Z): everything is drawn again.
   void repaint(std::string& out);
+  // How graphics modes are drawn, learnt once the terminal answered; a picture on the
+  // screen is drawn again the new way.
+  void setGraphics(TerminalGraphics graphics, std::string& out);
 
   const PainterConfig& config() const { return config_; }
   const TerminalSize& size() const { return size_; }
@@ -67,7 +70,9 @@ class ScreenPainter {
 
   PainterConfig config_;
   TerminalSize size_;
-  PictureRenderer pictures_;
+  // Made for the first picture: its tables cost a millisecond the first screen need not wait for.
+  PictureRenderer& pictures();
+  std::unique_ptr<PictureRenderer> pictures_;
 
   // The screen last painted, so a resize or a return from Ctrl-Z can draw it again.
   std::unique_ptr<Screen> latest_;

@@ -47,16 +47,6 @@ class TerminalDevice {
   // Takes the terminal over again after a stop and a continue.
   void reenter();
 
-  // Sends a request and reads the reply until `complete` says it is whole or the time is up.
-  template <typename Complete>
-  std::string ask(std::string_view request, std::chrono::milliseconds timeout, Complete complete) {
-    write(request);
-    std::string reply;
-    const Clock::time_point until = Clock::now() + timeout;
-    while (alive_ && !complete(reply) && Clock::now() < until) wait(until, reply);
-    return reply;
-  }
-
  private:
   void enterModes();
 

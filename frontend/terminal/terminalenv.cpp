@@ -70,19 +70,4 @@ bool deviceAttributesListSixel(std::string_view reply) {
   return false;
 }
 
-std::optional<std::string> findDeviceAttributes(std::string_view bytes, std::string* before, std::string* after) {
-  std::size_t start = 0;
-  while ((start = bytes.find("\x1b[?", start)) != std::string_view::npos) {
-    std::size_t end = start + 3;
-    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
-    if (end < bytes.size() && bytes[end] == 'c') {
-      if (before != nullptr) *before = std::string(bytes.substr(0, start));
-      if (after != nullptr) *after = std::string(bytes.substr(end + 1));
-      return std::string(bytes.substr(start, end + 1 - start));
-    }
-    start += 3;
-  }
-  return std::nullopt;
-}
-
 }  // namespace quirk

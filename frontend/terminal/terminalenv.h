@@ -37,8 +37,4 @@ std::optional<TerminalGraphics> graphicsFromEnvironment(const TerminalEnvironmen
 // A Primary Device Attributes reply (ESC [ ? 62 ; 4 ; 22 c) lists attribute 4: sixel.
 bool deviceAttributesListSixel(std::string_view reply);
 
-// The complete Primary DA reply found in bytes read from the terminal, if there is one.
-// `before` and `after` get the bytes around it (keys typed meanwhile).
-std::optional<std::string> findDeviceAttributes(std::string_view bytes, std::string* before, std::string* after);
-
 }  // namespace quirk

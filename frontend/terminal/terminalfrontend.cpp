@@ -3,11 +3,6 @@
 #include <unistd.h>
 
 namespace quirk {
-namespace {
-
-constexpr std::chrono::milliseconds kDeviceAttributesTimeout{150};
-
-}  // namespace
 
 PainterConfig choosePainterConfig(const TerminalOptions& options, const TerminalEnvironment& env,
                                   std::optional<bool> daSaysSixel) {
@@ -30,29 +25,34 @@ TerminalFrontEnd::TerminalFrontEnd(int inFd, int outFd, const TerminalOptions& o
   const bool maybeKitty = options.graphics == TerminalGraphics::kitty ||
                           (!options.graphics && graphicsFromEnvironment(env) == TerminalGraphics::kitty);
   device_ = std::make_unique<TerminalDevice>(inFd, outFd, maybeKitty ? escape::kKittyDeleteAll : "");
-
-  std::optional<bool> daSaysSixel;
-  if (!options.graphics && !graphicsFromEnvironment(env)) {
-    const std::string reply = device_->ask(
-        escape::kPrimaryDeviceAttributes, kDeviceAttributesTimeout,
-        [](const std::string& bytes) { return findDeviceAttributes(bytes, nullptr, nullptr).has_value(); });
-    std::string before;
-    std::string after;
-    if (const auto attributes = findDeviceAttributes(reply, &before, &after)) {
-      daSaysSixel = deviceAttributesListSixel(*attributes);
-      typedEarly_ = before + after;
-    } else {
-      typedEarly_ = reply;
-    }
-  }
-  painter_ = std::make_unique<ScreenPainter>(choosePainterConfig(options, env, daSaysSixel), device_->size());
+  // Whether the terminal draws sixels is asked, not waited for: the answer comes in
+  // with the keys, long before the first picture in the usual case, and a picture
+  // drawn before it is drawn again.
+  awaitingAttributes_ = !options.graphics && !graphicsFromEnvironment(env);
+  painter_ = std::make_unique<ScreenPainter>(choosePainterConfig(options, env, std::nullopt), device_->size());
+  if (awaitingAttributes_) query_ = escape::kPrimaryDeviceAttributes;
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() { shutdown(); }
 
 void TerminalFrontEnd::flush(std::string& out) {
-  if (!out.empty()) device_->write(out);
+  if (out.empty()) return;
+  if (!query_.empty()) {
+    out.insert(0, query_);  // one write with the first screen
+    query_.clear();
+  }
+  device_->write(out);
   out.clear();
+}
+
+void TerminalFrontEnd::takeAnswers() {
+  const std::optional<std::string> attributes = decoder_.takeDeviceAttributes();
+  if (!attributes || !awaitingAttributes_) return;
+  awaitingAttributes_ = false;
+  if (!deviceAttributesListSixel(*attributes)) return;
+  std::string out;
+  painter_->setGraphics(TerminalGraphics::sixel, out);
+  flush(out);
 }
 
 bool TerminalFrontEnd::handleEvents() {
@@ -80,10 +80,6 @@ void TerminalFrontEnd::present(const Screen& screen) {
 void TerminalFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) {
   if (!device_->active()) return;
   using Clock = std::chrono::steady_clock;
-  if (!typedEarly_.empty()) {
-    decoder_.feed(typedEarly_, Clock::now(), keys_);
-    typedEarly_.clear();
-  }
   bool looked = false;
   for (;;) {
     if (handleEvents()) {
@@ -102,6 +98,7 @@ void TerminalFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadli
     device_->wait(until, input);
     looked = true;
     decoder_.feed(input, Clock::now(), keys_);
+    takeAnswers();
   }
   for (const KeyPress& key : keys_) sink.keyPressed(key);
   keys_.clear();

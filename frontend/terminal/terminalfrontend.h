@@ -37,11 +37,14 @@ class TerminalFrontEnd final : public FrontEnd {
   // Acts on what the signal handlers noted; true when the machine should power off.
   bool handleEvents();
   void flush(std::string& out);
+  // Acts on the terminal's answers that came in with the keys.
+  void takeAnswers();
 
   std::unique_ptr<TerminalDevice> device_;
   std::unique_ptr<ScreenPainter> painter_;
   KeyDecoder decoder_;
-  std::string typedEarly_;  // keys that came in with the terminal's answers at start
+  std::string query_;                // sent with the first screen
+  bool awaitingAttributes_ = false;  // the Primary DA answer decides sixel or symbols
   std::vector<KeyPress> keys_;
   bool powerOffAsked_ = false;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/terminal/escapes.h"
+#include "frontend/terminal/keydecoder.h"
 #include "frontend/terminal/layout.h"
 #include "frontend/terminal/terminalenv.h"
 #include "frontend/terminal/terminalfrontend.h"
@@ -123,14 +124,14 @@ TEST(DeviceAttributes, SixelIsAttributeFour) {
 }
 
 TEST(DeviceAttributes, ReplyIsFoundAmongTypedKeys) {
-  std::string before;
-  std::string after;
-  const auto reply = findDeviceAttributes("ab\x1b[?62;4c\x1b[A", &before, &after);
-  ASSERT_TRUE(reply.has_value());
-  EXPECT_EQ(*reply, "\x1b[?62;4c");
-  EXPECT_EQ(before, "ab");
-  EXPECT_EQ(after, "\x1b[A");
-  EXPECT_FALSE(findDeviceAttributes("\x1b[?62;4", nullptr, nullptr).has_value());  // not whole yet
+  KeyDecoder decoder;
+  std::vector<KeyPress> keys;
+  const KeyDecoder::Clock::time_point start{};
+  decoder.feed("ab\x1b[?62;4", start, keys);
+  EXPECT_FALSE(decoder.takeDeviceAttributes().has_value());  // not whole yet
+  decoder.feed("c\x1b[A", start, keys);
+  EXPECT_EQ(decoder.takeDeviceAttributes(), std::optional<std::string>("\x1b[?62;4c"));
+  EXPECT_EQ(keys, (std::vector<KeyPress>{KeyPress::character('a'), KeyPress::character('b'), KeyPress::extended(72)}));
 }
 
 TEST(ColorMapping, PcColoursToAnsiOrder) {

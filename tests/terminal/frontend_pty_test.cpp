@@ -66,6 +66,9 @@ class TerminalOnPty : public ::testing::Test {
     if (!options.graphics) options.graphics = TerminalGraphics::symbols;  // no DA query
     frontEnd_ = std::make_unique<TerminalFrontEnd>(slave_, slave_, options, TerminalEnvironment{});
   }
+  void startAsking(const TerminalEnvironment& env) {
+    frontEnd_ = std::make_unique<TerminalFrontEnd>(slave_, slave_, TerminalOptions{}, env);
+  }
   void setSize(int columns, int rows) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
@@ -143,6 +146,27 @@ TEST_F(TerminalOnPty, KeysArriveDecoded) {
   EXPECT_EQ(sink_.keys,
             (std::vector<KeyPress>{KeyPress::extended(80), KeyPress::character('r'), KeyPress::character(13),
                                    KeyPress::extended(59), KeyPress::character(8)}));
+}
+
+TEST_F(TerminalOnPty, FirstScreenGoesOutBeforeTheTerminalAnswers) {
+  TerminalEnvironment xterm;
+  xterm.term = "xterm-256color";
+  startAsking(xterm);
+  screen_.locate(1, 1);
+  screen_.putText("hello", 7, 0);
+  frontEnd_->present(screen_);
+  const std::string first = takeOutput();
+  const std::size_t query = first.find("\x1b[c");
+  ASSERT_NE(query, std::string::npos);
+  EXPECT_LT(query, first.find("hello")) << "asked, and drawn in the same write";
+  EXPECT_EQ(frontEnd_->painterConfig().graphics, TerminalGraphics::symbols);
+
+  // The answer comes late, among keys: the keys arrive in order, the answer is used.
+  type("x\x1b[?62;4;22cy");
+  const Clock::time_point until = Clock::now() + milliseconds(500);
+  while (sink_.keys.size() < 2 && Clock::now() < until) frontEnd_->waitForInput(until, sink_);
+  EXPECT_EQ(sink_.keys, (std::vector<KeyPress>{KeyPress::character('x'), KeyPress::character('y')}));
+  EXPECT_EQ(frontEnd_->painterConfig().graphics, TerminalGraphics::sixel);
 }
 
 TEST_F(TerminalOnPty, WaitingSleepsUntilTheDeadline) {
