@@ -37,7 +37,20 @@ std::vector<std::string> wrapWords(const std::string& text, int width) {
   return lines;
 }
 
+bool lightBackground(const Cell& cell) { return cell.bg == 7 || cell.bg == 15; }
+
 }  // namespace
+
+std::pair<int, int> ScreenPainter::cursorPlace(const Screen& screen, const CursorState& cursor) {
+  // A hidden cursor left beside a highlight bar on its own row (a chooser that drew the
+  // selected item first and the other one after it) is put on the bar's second cell,
+  // the hotkey letter of a Yes/No item.
+  if (cursor.visible || lightBackground(screen.cell(cursor.row, cursor.column))) return {cursor.row, cursor.column};
+  for (int column = 1; column < kColumns; ++column) {
+    if (lightBackground(screen.cell(cursor.row, column))) return {cursor.row, column + 1};
+  }
+  return {cursor.row, cursor.column};
+}
 
 ScreenPainter::ScreenPainter(PainterConfig config, TerminalSize size)
     : config_(config), size_(size), frame_(std::make_unique<Frame>()) {}
@@ -46,8 +59,8 @@ ScreenPainter::~ScreenPainter() = default;
 
 void ScreenPainter::paint(const Screen& screen, std::string& out) {
   CursorState cursor;
-  if (screen.cursorVisible() && !screen.graphics()) {
-    cursor = {true, screen.cursorRow(), std::min(screen.cursorColumn(), kColumns)};
+  if (!screen.graphics()) {
+    cursor = {screen.cursorVisible(), screen.cursorRow(), std::min(screen.cursorColumn(), kColumns)};
   }
   if (latest_ && !dirty_ && screen.version() == latestVersion_ && cursor == latestCursor_) return;
   if (latest_) {
@@ -87,7 +100,8 @@ PictureRenderer& ScreenPainter::pictures() {
 std::string ScreenPainter::tooSmallMessage() const {
   const TextLayout layout = textLayout(size_, config_.doubleWidth);
   return "Please make the terminal at least " + std::to_string(layout.neededColumns) + "x" +
-         std::to_string(layout.neededRows);
+         std::to_string(layout.neededRows) + " (now " + std::to_string(size_.columns) + "x" +
+         std::to_string(size_.rows) + "), or run quirk --display window";
 }
 
 void ScreenPainter::draw(std::string& out) {
@@ -119,8 +133,7 @@ void ScreenPainter::drawMessage(std::string& out) {
   clearAll(out);
   setCursorShown(out, false);
   const int width = std::max(1, size_.columns);
-  const std::vector<std::string> lines = wrapWords(
-      tooSmallMessage() + " (now " + std::to_string(size_.columns) + "x" + std::to_string(size_.rows) + ")", width);
+  const std::vector<std::string> lines = wrapWords(tooSmallMessage(), width);
   int row = std::max(1, (size_.rows - static_cast<int>(lines.size())) / 2 + 1);
   for (const std::string& line : lines) {
     if (row > std::max(1, size_.rows)) break;
@@ -137,7 +150,7 @@ void ScreenPainter::drawText(std::string& out, const TextLayout& layout) {
   if (shown_ != Shown::text || dirty_) {
     clearAll(out);
     if (layout.doubleWidth) {
-      for (int row = 0; row < kRows; ++row) {
+      for (int row = 0; row < layout.rowsShown; ++row) {
         appendMoveTo(out, layout.top + row, 1);
         out += escape::kDoubleWidthLine;
       }
@@ -145,23 +158,27 @@ void ScreenPainter::drawText(std::string& out, const TextLayout& layout) {
     }
     shown_ = Shown::text;
   }
-  std::vector<TerminalCell> cells(static_cast<std::size_t>(kRows) * kColumns);
+  const int leftOut = layout.rowsShown < kRows ? rowLeftOut(*latest_) : 0;
+  auto shownRow = [leftOut](int row) { return leftOut != 0 && row > leftOut ? row - 1 : row; };
+  std::vector<TerminalCell> cells(static_cast<std::size_t>(layout.rowsShown) * kColumns);
   for (int row = 1; row <= kRows; ++row) {
+    if (row == leftOut) continue;
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = latest_->cell(row, column);
-      cells[(row - 1) * kColumns + (column - 1)] = {cp437ToUnicode(cell.ch), cell.fg, cell.bg};
+      cells[(shownRow(row) - 1) * kColumns + (column - 1)] = {cp437ToUnicode(cell.ch), cell.fg, cell.bg};
     }
   }
-  writeGrid(out, cells, kColumns, kRows, layout.top, layout.left, layout.lineWidth);
+  writeGrid(out, cells, kColumns, layout.rowsShown, layout.top, layout.left, layout.lineWidth);
 
-  if (latestCursor_.visible) {
-    const int row = layout.top + latestCursor_.row - 1;
-    const int position = layout.left + latestCursor_.column - 1;
-    if (cursorRow_ != row || cursorPosition_ != position) {
-      appendMoveTo(out, row, position);
-      cursorRow_ = row;
-      cursorPosition_ = position;
-    }
+  // The terminal's cursor goes where the PC's is, shown or not: there it follows the
+  // chooser's bar, for screen readers and for eyes that track it.
+  const auto [cursorRow, cursorColumn] = cursorPlace(*latest_, latestCursor_);
+  const int row = layout.top + shownRow(cursorRow) - 1;
+  const int position = layout.left + cursorColumn - 1;
+  if (cursorRow_ != row || cursorPosition_ != position) {
+    appendMoveTo(out, row, position);
+    cursorRow_ = row;
+    cursorPosition_ = position;
   }
   setCursorShown(out, latestCursor_.visible);
 }

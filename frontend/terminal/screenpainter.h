@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/terminal/escapes.h"
@@ -51,11 +52,13 @@ class ScreenPainter {
 
   struct CursorState {
     bool visible = false;
-    int row = 0;
-    int column = 0;
+    int row = 1;
+    int column = 1;
     bool operator==(const CursorState&) const = default;
   };
 
+  // Where the terminal's cursor goes for the PC's: screen row and column.
+  static std::pair<int, int> cursorPlace(const Screen& screen, const CursorState& cursor);
   void draw(std::string& out);
   void drawMessage(std::string& out);
   void drawText(std::string& out, const TextLayout& layout);

@@ -49,6 +49,13 @@ class TmuxSession {
     const std::string children = run("cat /proc/" + pid + "/task/" + pid + "/children 2>/dev/null");
     return children.empty() ? 0 : std::stoi(children);
   }
+  // The cursor's row and column, from 0.
+  std::pair<int, int> cursor() {
+    int row = -1;
+    int column = -1;
+    std::istringstream(run(tmux() + " display -p -t main '#{cursor_y} #{cursor_x}'")) >> row >> column;
+    return {row, column};
+  }
   std::string flags() { return run(tmux() + " display -p -t main 'alt=#{alternate_on} cursor=#{cursor_flag}'"); }
 
   // Polls the screen until the test holds; false after the time.
@@ -213,6 +220,70 @@ TEST_F(EndToEnd, CrashSignalRestoresTheTerminalAndEndsAsItWould) {
   kill(quirk, SIGSEGV);
   expectGivenBack(tmux, "139");  // 128 + SIGSEGV: the default action, as without us
 }
+
+// The row (from 0) of the pane that holds the text, or -1.
+int rowOf(const std::string& screen, const std::string& text) {
+  std::istringstream rows(screen);
+  std::string row;
+  for (int at = 0; std::getline(rows, row); ++at) {
+    if (row.find(text) != std::string::npos) return at;
+  }
+  return -1;
+}
+
+class TerminalSizes : public EndToEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TerminalSizes, SetupThenGoWholeOnTheScreen) {
+  const int rows = GetParam();
+  std::filesystem::remove(disk_.path() / "setup.dat");
+  TmuxSession tmux("ulimit -c 0; settings=$(stty -g); " + std::string(QUIRK_BINARY) +
+                       " --display terminal --mute --disk " + quoted(disk_.path().string()) +
+                       "; status=$?; [ \"$settings\" = \"$(stty -g)\" ] && same=yes || same=no; "
+                       "clear; printf 'BEFORE\\nEXIT=%s TTY-SAME=%s\\n' $status $same; sleep 30",
+                   80, rows);
+  auto lastRow = [&](const std::string& screen) { return rowOf(screen, "└"); };
+  ASSERT_TRUE(tmux.waitForText("No setup data file is found.")) << tmux.screen();
+  tmux.keys("x");
+  // Every setup screen whole: the frame's top, its bottom on the last row, the question.
+  for (const char* question : {"What type of monitor", "Do you use a mouse?", "Do you want sound?", "Use metric units?",
+                               "Choose menu selection", "Is this correct?"}) {
+    ASSERT_TRUE(tmux.waitForText(question)) << tmux.screen();
+    const std::string screen = tmux.screen();
+    EXPECT_EQ(rowOf(screen, "┌"), 0) << screen;
+    EXPECT_EQ(lastRow(screen), rows - 1) << screen;
+    tmux.keys("Enter");
+  }
+  ASSERT_TRUE(tmux.waitForText("just type GO, then press <Enter>.")) << tmux.screen();
+  EXPECT_NE(rowOf(tmux.screen(), "Press Any Key To Continue"), -1);
+  tmux.keys("x");
+  ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
+  tmux.text("GO");
+  tmux.keys("Enter");
+  reachMenu(tmux);
+  const std::string menu = tmux.screen();
+  EXPECT_EQ(rowOf(menu, "╔"), 0) << menu;
+  EXPECT_NE(rowOf(menu, "╚"), -1) << menu;
+  EXPECT_NE(rowOf(menu, "Exit Menu Program"), -1) << menu;
+
+  // The cursor follows the bar: on Optics after Down, back on Pendulum after Up.
+  tmux.keys("Down");
+  ASSERT_TRUE(tmux.waitFor([&](const std::string& s) { return tmux.cursor().first == rowOf(s, "Optics"); }))
+      << tmux.cursor().first << "\n"
+      << tmux.screen();
+  tmux.keys("Up");
+  ASSERT_TRUE(tmux.waitFor([&](const std::string& s) { return tmux.cursor().first == rowOf(s, "Pendulum"); }))
+      << tmux.cursor().first << "\n"
+      << tmux.screen();
+
+  tmux.keys("e");
+  ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
+  tmux.text("EXIT");
+  tmux.keys("Enter");
+  expectGivenBack(tmux);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TerminalSizes, ::testing::Values(24, 25),
+                         [](const auto& info) { return "80x" + std::to_string(info.param); });
 
 struct FatalCase {
   int signalNumber;

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "frontend/terminal/escapes.h"
 #include "frontend/terminal/keydecoder.h"
 #include "frontend/terminal/layout.h"
 #include "frontend/terminal/terminalenv.h"
 #include "frontend/terminal/terminalfrontend.h"
+#include "machine/screen.h"
 
 namespace quirk {
 namespace {
@@ -177,8 +183,58 @@ TEST(TextLayouts, SingleWidthIsCentred) {
   EXPECT_EQ(big.left, 31);
   EXPECT_EQ(big.top, 3);
   EXPECT_FALSE(textLayout({39, 25, 0, 0}, false).fits);
-  EXPECT_FALSE(textLayout({80, 24, 0, 0}, false).fits);
+  EXPECT_FALSE(textLayout({80, 23, 0, 0}, false).fits);
 }
+
+TEST(TextLayouts, TwentyFourRowsShowTwentyFour) {
+  const TextLayout short24 = textLayout({80, 24, 0, 0}, true);
+  EXPECT_TRUE(short24.fits);
+  EXPECT_EQ(short24.rowsShown, 24);
+  EXPECT_EQ(short24.top, 1);
+  EXPECT_EQ(textLayout({40, 24, 0, 0}, false).rowsShown, 24);
+  EXPECT_EQ(textLayout({80, 25, 0, 0}, true).rowsShown, 25);
+  EXPECT_FALSE(textLayout({80, 23, 0, 0}, true).fits);
+  EXPECT_EQ(textLayout({80, 23, 0, 0}, true).neededRows, 24);
+}
+
+// Which of the 25 rows a 24-row terminal leaves out, for screens built row by row.
+struct LeftOutCase {
+  const char* name;
+  std::vector<std::pair<int, std::string>> rows;  // row and its text; the rest blank
+  int cursorRow;
+  int leftOut;
+};
+
+class RowLeftOut : public ::testing::TestWithParam<LeftOutCase> {};
+
+TEST_P(RowLeftOut, IsABlankOrRepeatedRowNotTheCursors) {
+  Screen screen;
+  screen.clear(7, 0);
+  std::string full(kColumns, 'x');
+  for (const auto& [row, text] : GetParam().rows) {
+    screen.locate(row, 1);
+    screen.putText(text == "*" ? full : text, 7, 0);
+  }
+  screen.locate(GetParam().cursorRow, 1);
+  EXPECT_EQ(rowLeftOut(screen), GetParam().leftOut) << GetParam().name;
+}
+
+std::vector<std::pair<int, std::string>> everyRow(std::initializer_list<std::pair<int, std::string>> changes) {
+  std::vector<std::pair<int, std::string>> rows;
+  for (int row = 1; row <= kRows; ++row) rows.emplace_back(row, "row " + std::to_string(row));
+  for (const auto& [row, text] : changes) rows[row - 1].second = text;
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, RowLeftOut,
+    ::testing::Values(LeftOutCase{"menu_two_blank_rows_at_the_bottom", {{1, "*"}, {23, "*"}}, 12, 25},
+                      LeftOutCase{"blank_row_in_the_middle", everyRow({{10, " "}}), 5, 10},
+                      LeftOutCase{"frame_repeats_its_empty_rows", everyRow({{21, "|  |"}, {22, "|  |"}}), 5, 22},
+                      LeftOutCase{"not_the_cursors_row", everyRow({{25, " "}, {3, " "}}), 25, 3},
+                      LeftOutCase{"nothing_blank_keeps_the_top", everyRow({}), 12, 25},
+                      LeftOutCase{"nothing_blank_cursor_at_the_bottom", everyRow({}), 25, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureLayouts, FourByThreeCentred) {
   // 80x25 cells of 10x20 pixels: 500 pixels high, so 666 wide: 67 columns.

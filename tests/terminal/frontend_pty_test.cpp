@@ -244,7 +244,8 @@ TEST_F(TerminalOnPty, ResizeRedrawsOrAsksForRoom) {
   const std::string message = takeOutput();
   // Word-wrapped to the 30 columns there are.
   EXPECT_NE(message.find("Please make the terminal at"), std::string::npos);
-  EXPECT_NE(message.find("least 40x25 (now 30x20)"), std::string::npos);
+  EXPECT_NE(message.find("least 40x24 (now 30x20)"), std::string::npos);
+  EXPECT_NE(message.find("--display window"), std::string::npos);
   setSize(80, 25);
   raise(SIGWINCH);
   frontEnd_->waitForInput(Clock::now() + milliseconds(20), sink_);

@@ -4,6 +4,7 @@
 
 #include "frontend/terminal/screenpainter.h"
 #include "machine/cp437.h"
+#include "tests/support/harness.h"
 #include "tests/terminal/vtmodel.h"
 
 namespace quirk {
@@ -140,13 +141,10 @@ TEST_F(Painter, TooSmallShowsAMessageUntilItGrows) {
   write(1, 1, "menu", 7, 0);
   paint();
   EXPECT_TRUE(painter_->showingTooSmall());
-  bool found = false;
-  for (int row = 1; row <= 25; ++row) {
-    if (vt_->text(row, 1, 60).find("Please make the terminal at least 80x25 (now 60x25)") != std::string::npos) {
-      found = true;
-    }
-  }
-  EXPECT_TRUE(found);
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) shown += vt_->text(row, 1, 60) + "\n";
+  EXPECT_NE(shown.find("Please make the terminal at least 80x24 (now 60x25)"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("--display window"), std::string::npos) << shown;
   write(2, 1, "more", 7, 0);
   EXPECT_EQ(paint(), "");  // the message stays as it is
 
@@ -172,6 +170,96 @@ TEST_F(Painter, RepaintDrawsEverythingAgain) {
   EXPECT_EQ(fresh.at(10, 30).bg, ansi(1));
   EXPECT_FALSE(fresh.cursorVisible());
 }
+
+TEST_F(Painter, TwentyFourRowsLeaveOutOneAndMoveTheRestUp) {
+  start({true, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 24, 0, 0});
+  for (int row = 1; row <= kRows; ++row) {
+    if (row != 10) write(row, 1, "row " + std::to_string(row), 7, 0);
+  }
+  screen_.setCursorVisible(true);
+  screen_.locate(20, 3);
+  paint();
+  EXPECT_EQ(vt_->text(9, 1, 5), "row 9");
+  EXPECT_EQ(vt_->text(10, 1, 6), "row 11");
+  EXPECT_EQ(vt_->text(24, 1, 6), "row 25");
+  EXPECT_EQ(vt_->cursorRow(), 19);
+  EXPECT_EQ(vt_->cursorColumn(), 3);
+  for (int row = 1; row <= 24; ++row) EXPECT_TRUE(vt_->doubleWidth(row)) << row;
+
+  // Another row goes blank instead: only the rows between the two move.
+  write(10, 1, "row 10", 7, 0);
+  write(22, 1, "      ", 7, 0);
+  screen_.locate(20, 3);
+  paint();
+  EXPECT_EQ(vt_->text(10, 1, 6), "row 10");
+  EXPECT_EQ(vt_->text(21, 1, 6), "row 21");
+  EXPECT_EQ(vt_->text(22, 1, 6), "row 23");
+  EXPECT_TRUE(vt_->unknown().empty()) << vt_->unknown().front();
+}
+
+TEST_F(Painter, HiddenCursorIsParkedWhereThePcHasIt) {
+  start({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  write(14, 11, "   Pendulum        ", 15, 1);
+  paint();
+  EXPECT_FALSE(vt_->cursorVisible());
+  EXPECT_EQ(vt_->cursorRow(), 14);
+  EXPECT_EQ(vt_->cursorColumn(), 20 + 30);
+  // Moving the hidden cursor alone is a change too.
+  screen_.locate(3, 5);
+  EXPECT_NE(paint(), "");
+  EXPECT_EQ(vt_->cursorRow(), 3);
+  EXPECT_EQ(vt_->cursorColumn(), 25);
+}
+
+// The real choosers, run headless to the keys, then painted: the terminal's cursor ends
+// on the selected item.
+struct ChooserCase {
+  const char* name;
+  std::string command;
+  std::string keys;
+  std::string item;  // on the cursor's row, around the cursor
+  bool onBar;        // the cursor's cell is on the white bar
+};
+
+class CursorOnTheSelection : public ::testing::TestWithParam<ChooserCase> {};
+
+TEST_P(CursorOnTheSelection, AfterEveryRepaint) {
+  test::TempDisk disk;
+  disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  test::RunOptions options;
+  options.command = GetParam().command;
+  options.keys = GetParam().keys;
+  const test::RunResult run = test::runHeadless(disk, options);
+  ScreenPainter painter({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {40, 25, 0, 0});
+  VtModel vt(40, 25);
+  std::string out;
+  painter.paint(run.screen, out);
+  vt.feed(out);
+  const int row = vt.cursorRow();
+  const std::string line = vt.text(row, 1, 40);
+  const std::size_t at = line.find(GetParam().item);
+  ASSERT_NE(at, std::string::npos) << GetParam().name << ": cursor on row " << row << ": " << line;
+  // The cursor is within the item's text, or just after it.
+  const int first = static_cast<int>(vt.text(row, 1, 40).substr(0, at).size()) + 1;
+  EXPECT_GE(vt.cursorColumn(), first - 3) << GetParam().name << ": " << line;
+  EXPECT_LE(vt.cursorColumn(), first + static_cast<int>(GetParam().item.size())) << GetParam().name << ": " << line;
+  EXPECT_EQ(vt.at(row, vt.cursorColumn()).bg == ansi(15), GetParam().onBar) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choosers, CursorOnTheSelection,
+    ::testing::Values(ChooserCase{"menu_first_item", "PICKER7", "x{pause 5}x", "Pendulum", true},
+                      ChooserCase{"menu_after_down", "PICKER7", "x{pause 5}x{Down}", "Optics", true},
+                      ChooserCase{"menu_after_down_down_up", "PICKER7", "x{pause 5}x{Down}{Down}{Up}", "Optics", true},
+                      ChooserCase{"menu_up_at_the_top", "PICKER7", "x{pause 5}x{Up}", "Pendulum", true},
+                      ChooserCase{"monitor", "SETUP", "", "Enhanced Graphics", true},
+                      ChooserCase{"monitor_after_up", "SETUP", "{Up}", "Color Graphics", true},
+                      ChooserCase{"yes_no_drawn_first", "SETUP", "{Enter}", "No", true},
+                      ChooserCase{"yes_no_after_left", "SETUP", "{Enter}{Left}", "Yes", true},
+                      ChooserCase{"confirmation", "SETUP", "{Enter}{Enter}{Enter}{Enter}{Enter}", "Yes", true},
+                      ChooserCase{"colour_picker_samples", "SETUP", "{Enter}{Enter}{Enter}{Enter}{Up}",
+                                  "Highlight Color", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class PainterGraphics : public Painter {
  protected:
