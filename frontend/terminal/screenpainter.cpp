@@ -52,8 +52,8 @@ std::pair<int, int> ScreenPainter::cursorPlace(const Screen& screen, const Curso
   return {cursor.row, cursor.column};
 }
 
-ScreenPainter::ScreenPainter(PainterConfig config, TerminalSize size)
-    : config_(config), size_(size), frame_(std::make_unique<Frame>()) {}
+ScreenPainter::ScreenPainter(PainterConfig config, TerminalSize size, const TerminalText& text)
+    : config_(config), size_(size), encoder_(text.codeset, text.alternateCharset), frame_(std::make_unique<Frame>()) {}
 
 ScreenPainter::~ScreenPainter() = default;
 
@@ -113,6 +113,7 @@ void ScreenPainter::draw(std::string& out) {
   } else {
     drawText(out, layout);
   }
+  encoder_.finish(out);
   dirty_ = false;
 }
 
@@ -192,7 +193,11 @@ void ScreenPainter::drawPicture(std::string& out) {
     if (full) clearAll(out);
     shown_ = Shown::symbols;
     setCursorShown(out, false);
-    const std::vector<TerminalCell> cells = pictures().symbols(*frame_, layout.columns, layout.rows);
+    std::vector<TerminalCell> cells = pictures().symbols(*frame_, layout.columns, layout.rows);
+    // A symbol the terminal's codeset cannot show is left to the cell's background.
+    for (TerminalCell& cell : cells) {
+      if (!encoder_.fits(cell.ch)) cell.ch = U' ';
+    }
     writeGrid(out, cells, layout.columns, layout.rows, layout.top, layout.left, size_.columns);
     return;
   }
@@ -245,7 +250,7 @@ void ScreenPainter::writeGrid(std::string& out, const std::vector<TerminalCell>&
 void ScreenPainter::writeCell(std::string& out, const TerminalCell& cell, int row, int position, int lineWidth) {
   if (cursorRow_ != row || cursorPosition_ != position) appendMoveTo(out, row, position);
   appendColors(out, pen_, cell.fg, cell.bg, config_.colors);
-  appendUtf8(out, cell.ch == 0 ? U' ' : cell.ch);
+  encoder_.append(out, cell.ch == 0 ? U' ' : cell.ch);
   cursorRow_ = row;
   // At the end of a line the cursor waits to wrap; where it goes next is the terminal's.
   if (position < lineWidth) {

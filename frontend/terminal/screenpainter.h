@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/terminal/charset.h"
 #include "frontend/terminal/escapes.h"
 #include "frontend/terminal/layout.h"
 #include "frontend/terminal/picture.h"
@@ -21,12 +22,18 @@ struct PainterConfig {
   TerminalGraphics graphics = TerminalGraphics::symbols;
 };
 
+// How text reaches the terminal.
+struct TerminalText {
+  std::string codeset = "UTF-8";      // the locale's: what the terminal takes as text
+  AlternateCharset alternateCharset;  // line drawing where the codeset has none
+};
+
 // Turns the machine's screen into terminal output. It keeps a copy of what the terminal
 // shows, so a paint sends only the cells that changed, and nothing when the screen's
 // version and cursor are as last painted.
 class ScreenPainter {
  public:
-  ScreenPainter(PainterConfig config, TerminalSize size);
+  ScreenPainter(PainterConfig config, TerminalSize size, const TerminalText& text = {});
   ~ScreenPainter();
   ScreenPainter(const ScreenPainter&) = delete;
   ScreenPainter& operator=(const ScreenPainter&) = delete;
@@ -73,6 +80,7 @@ class ScreenPainter {
 
   PainterConfig config_;
   TerminalSize size_;
+  TextEncoder encoder_;
   // Made for the first picture: its tables cost a millisecond the first screen need not wait for.
   PictureRenderer& pictures();
   std::unique_ptr<PictureRenderer> pictures_;

@@ -172,15 +172,18 @@ bool isTerminal(int fd) { return isatty(fd) == 1; }
 
 }  // namespace
 
-TerminalDevice::TerminalDevice(int inFd, int outFd, const std::string& leaveExtra) : inFd_(inFd), outFd_(outFd) {
+TerminalDevice::TerminalDevice(int inFd, int outFd, const TerminfoEntry& terminfo, const std::string& term,
+                               const std::string& leaveExtra)
+    : inFd_(inFd), outFd_(outFd) {
   if (!isTerminal(inFd) || !isTerminal(outFd)) {
     throw std::runtime_error("the terminal display needs a terminal on stdin and stdout (try --display headless)");
+  }
+  if (terminfo.found && !terminfo.cursorAddressing) {
+    throw std::runtime_error("TERM=" + term + " cannot place the cursor (try --display window or headless)");
   }
   if (gShared.active != 0) throw std::runtime_error("the terminal is already in use");
   termios original{};
   if (tcgetattr(inFd, &original) != 0) throw std::runtime_error("cannot read the terminal's settings");
-
-  const TerminfoStrings terminfo = lookUpTerminfo(outFd);
   const bool alternate = !terminfo.found || !terminfo.enterAlternateScreen.empty();
   const std::string enterAlternate = terminfo.found ? terminfo.enterAlternateScreen : "\x1b[?1049h";
   const std::string leaveAlternate = terminfo.found ? terminfo.leaveAlternateScreen : "\x1b[?1049l";

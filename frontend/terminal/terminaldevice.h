@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "frontend/terminal/layout.h"
+#include "frontend/terminal/terminfo.h"
 
 namespace quirk {
 
@@ -25,8 +26,10 @@ class TerminalDevice {
   using Clock = std::chrono::steady_clock;
 
   // `leaveExtra` is sent before leaving the alternate screen (e.g. deleting kitty images).
-  // Throws std::runtime_error when the descriptors are not a terminal.
-  TerminalDevice(int inFd, int outFd, const std::string& leaveExtra);
+  // Throws std::runtime_error when the descriptors are not a terminal, or when terminfo
+  // says the terminal (named `term` in the message) cannot move its cursor.
+  TerminalDevice(int inFd, int outFd, const TerminfoEntry& terminfo, const std::string& term,
+                 const std::string& leaveExtra);
   ~TerminalDevice();
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;

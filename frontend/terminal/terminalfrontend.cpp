@@ -5,10 +5,10 @@
 namespace quirk {
 
 PainterConfig choosePainterConfig(const TerminalOptions& options, const TerminalEnvironment& env,
-                                  std::optional<bool> daSaysSixel) {
+                                  const TerminfoEntry& terminfo, std::optional<bool> daSaysSixel) {
   PainterConfig config;
   config.doubleWidth = options.doubleWidth.value_or(drawsDoubleWidthLines(env));
-  config.colors = hasTrueColor(env) ? ColorDepth::trueColor : ColorDepth::sixteen;
+  config.colors = colorDepth(env, terminfo);
   if (options.graphics) {
     config.graphics = *options.graphics;
   } else if (const auto decided = graphicsFromEnvironment(env)) {
@@ -24,12 +24,18 @@ TerminalFrontEnd::TerminalFrontEnd(int inFd, int outFd, const TerminalOptions& o
   // Kitty images outlive the alternate screen unless deleted.
   const bool maybeKitty = options.graphics == TerminalGraphics::kitty ||
                           (!options.graphics && graphicsFromEnvironment(env) == TerminalGraphics::kitty);
-  device_ = std::make_unique<TerminalDevice>(inFd, outFd, maybeKitty ? escape::kKittyDeleteAll : "");
+  const TerminfoEntry terminfo = lookUpTerminfo(env.term.empty() ? nullptr : env.term.c_str());
+  const PainterConfig config = choosePainterConfig(options, env, terminfo, std::nullopt);
+  const TerminalText text{env.codeset, terminfo.alternateCharset};
+  std::string leaveExtra = maybeKitty ? escape::kKittyDeleteAll : "";
+  // A write cut short by a signal may have left the line-drawing set on.
+  if (!isUtf8(text.codeset)) leaveExtra += text.alternateCharset.leave;
+  device_ = std::make_unique<TerminalDevice>(inFd, outFd, terminfo, env.term, leaveExtra);
   // Whether the terminal draws sixels is asked, not waited for: the answer comes in
   // with the keys, long before the first picture in the usual case, and a picture
   // drawn before it is drawn again.
   awaitingAttributes_ = !options.graphics && !graphicsFromEnvironment(env);
-  painter_ = std::make_unique<ScreenPainter>(choosePainterConfig(options, env, std::nullopt), device_->size());
+  painter_ = std::make_unique<ScreenPainter>(config, device_->size(), text);
   if (awaitingAttributes_) query_ = escape::kPrimaryDeviceAttributes;
 }
 

@@ -10,14 +10,15 @@
 #include "frontend/terminal/terminal.h"
 #include "frontend/terminal/terminaldevice.h"
 #include "frontend/terminal/terminalenv.h"
+#include "frontend/terminal/terminfo.h"
 #include "machine/frontend.h"
 
 namespace quirk {
 
-// How the front end will draw, decided from the options, the environment and, for
-// sixels, the terminal's answer to a Primary DA query.
+// How the front end will draw, decided from the options, the environment, terminfo and,
+// for sixels, the terminal's answer to a Primary DA query.
 PainterConfig choosePainterConfig(const TerminalOptions& options, const TerminalEnvironment& env,
-                                  std::optional<bool> daSaysSixel);
+                                  const TerminfoEntry& terminfo, std::optional<bool> daSaysSixel);
 
 class TerminalFrontEnd final : public FrontEnd {
  public:

@@ -29,8 +29,9 @@ std::string quoted(const std::string& text) { return test::shellQuoted(text); }
 class TmuxSession {
  public:
   explicit TmuxSession(const std::string& command, int columns = 80, int rows = 25) : socket_(socketName()) {
-    run(tmux() + " new-session -d -s main -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
-        quoted(command) + " 2>&1");
+    // A UTF-8 locale unless the command says otherwise, whatever the machine's default.
+    run("env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 " + tmux() + " new-session -d -s main -x " + std::to_string(columns) +
+        " -y " + std::to_string(rows) + " " + quoted(command) + " 2>&1");
   }
   ~TmuxSession() { run(tmux() + " kill-server 2>/dev/null"); }
   TmuxSession(const TmuxSession&) = delete;
@@ -142,13 +143,14 @@ TEST_F(EndToEnd, MenuIsDrawnAndTheTerminalComesBackAfterExit) {
   EXPECT_NE(screen.find(std::string(20, ' ') + "╔══"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Make Your Choice:"), std::string::npos);
 
-  // The bar moves down: Optics gets the bright white bar.
+  // The bar moves down: Optics gets the bright white bar, in 24-bit colour inside tmux.
   tmux.keys("Down");
   ASSERT_TRUE(tmux.waitFor([&](const std::string&) {
     const std::string coloured = tmux.screen(true);
     const std::size_t optics = coloured.find("ptics");
     const std::size_t line = coloured.rfind('\n', optics);
-    return optics != std::string::npos && coloured.substr(line, optics - line).find("107m") != std::string::npos;
+    return optics != std::string::npos &&
+           coloured.substr(line, optics - line).find("48;2;255;255;255m") != std::string::npos;
   })) << tmux.screen(true);
 
   tmux.keys("e");
@@ -284,6 +286,27 @@ TEST_P(TerminalSizes, SetupThenGoWholeOnTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, TerminalSizes, ::testing::Values(24, 25),
                          [](const auto& info) { return "80x" + std::to_string(info.param); });
+
+TEST_F(EndToEnd, ADumbTerminalGetsOneLineAndStatusOne) {
+  TmuxSession tmux("TERM=dumb " + std::string(QUIRK_BINARY) + " --display terminal --mute --disk " +
+                   quoted(disk_.path().string()) + "; echo EXIT=$?; sleep 30");
+  ASSERT_TRUE(tmux.waitForText("EXIT=1")) << tmux.screen();
+  const std::string screen = tmux.screen();
+  EXPECT_EQ(rowOf(screen, "quirk: TERM=dumb cannot place the cursor (try --display window or headless)"), 0) << screen;
+  EXPECT_EQ(rowOf(screen, "EXIT=1"), 1) << screen;
+}
+
+TEST_F(EndToEnd, ANonUtf8LocaleDrawsLinesWithTheAlternateCharacterSet) {
+  TmuxSession tmux("LANG=C LC_ALL=C " + std::string(QUIRK_BINARY) + " --display terminal --mute --disk " +
+                   quoted(disk_.path().string()) + " PICKER7; sleep 30");
+  reachMenu(tmux);
+  // tmux keeps line-drawing cells as the VT100 letters that drew them.
+  const std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("lqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqk"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Make Your Choice:"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("?"), std::string::npos) << screen;
+  tmux.keys("C-c");
+}
 
 struct FatalCase {
   int signalNumber;

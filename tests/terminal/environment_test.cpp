@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,9 +11,14 @@
 #include "frontend/terminal/escapes.h"
 #include "frontend/terminal/keydecoder.h"
 #include "frontend/terminal/layout.h"
+#include "frontend/terminal/screenpainter.h"
 #include "frontend/terminal/terminalenv.h"
 #include "frontend/terminal/terminalfrontend.h"
+#include "frontend/terminal/terminfo.h"
 #include "machine/screen.h"
+#include "tests/support/harness.h"
+#include "tests/support/shell.h"
+#include "tests/terminal/vtmodel.h"
 
 namespace quirk {
 namespace {
@@ -79,11 +87,114 @@ INSTANTIATE_TEST_SUITE_P(Terminals, DoubleWidthLines,
                                            WidthCase{"dumb", env("dumb"), false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TerminalChoices, TrueColorComesFromColorterm) {
-  EXPECT_TRUE(hasTrueColor(env("xterm", "truecolor")));
-  EXPECT_TRUE(hasTrueColor(env("xterm", "24bit")));
-  EXPECT_FALSE(hasTrueColor(env("xterm", "")));
-  EXPECT_FALSE(hasTrueColor(env("xterm", "yes")));
+TerminfoEntry terminfo(int colors, bool directColor = false) {
+  TerminfoEntry entry;
+  entry.found = true;
+  entry.colors = colors;
+  entry.directColor = directColor;
+  return entry;
+}
+
+TerminalEnvironment with(TerminalEnvironment e, const std::function<void(TerminalEnvironment&)>& change) {
+  change(e);
+  return e;
+}
+
+struct DepthCase {
+  const char* name;
+  TerminalEnvironment environment;
+  TerminfoEntry terminfo;
+  ColorDepth depth;
+};
+
+class ColorDepths : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(ColorDepths, ComeFromTheTerminalsOwnDescription) {
+  const PainterConfig config = choosePainterConfig({}, GetParam().environment, GetParam().terminfo, false);
+  ASSERT_EQ(config.colors, GetParam().depth) << GetParam().name;
+  // What the highlight bar (black on bright white) shows as in such a terminal.
+  ScreenPainter painter(config, {80, 25, 0, 0});
+  Screen screen;
+  screen.locate(14, 11);
+  screen.putText(" Pendulum ", 0, 15);
+  std::string out;
+  painter.paint(screen, out);
+  test::VtModel vt(80, 25);
+  vt.feed(out);
+  const int left = config.doubleWidth ? 11 : 31;
+  const std::map<ColorDepth, std::pair<std::string, std::string>> shown = {
+      {ColorDepth::trueColor, {"rgb:0,0,0", "rgb:255,255,255"}},
+      {ColorDepth::sixteen, {"ansi:0", "ansi:15"}},
+      {ColorDepth::sixteenDarkBackgrounds, {"ansi:0", "ansi:7"}}};
+  EXPECT_EQ(vt.at(14, left).fg, shown.at(config.colors).first) << GetParam().name;
+  EXPECT_EQ(vt.at(14, left).bg, shown.at(config.colors).second) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, ColorDepths,
+    ::testing::Values(DepthCase{"colorterm_truecolor", env("xterm", "truecolor"), terminfo(8), ColorDepth::trueColor},
+                      DepthCase{"colorterm_24bit", env("xterm", "24bit"), terminfo(8), ColorDepth::trueColor},
+                      DepthCase{"colorterm_other", env("xterm", "yes"), terminfo(8), ColorDepth::sixteen},
+                      DepthCase{"xterm_256color", env("xterm-256color"), terminfo(256), ColorDepth::sixteen},
+                      DepthCase{"terminfo_rgb_or_tc", env("xterm-direct"), terminfo(256, true), ColorDepth::trueColor},
+                      DepthCase{"terminfo_direct_colors", env("xterm-direct"), terminfo(1 << 24),
+                                ColorDepth::trueColor},
+                      DepthCase{"tmux_passes_it_on", inTmux(), terminfo(256), ColorDepth::trueColor},
+                      DepthCase{"gnu_screen_drops_it", with(inScreen(), [](auto& e) { e.colorTerm = "truecolor"; }),
+                                terminfo(8), ColorDepth::sixteen},
+                      DepthCase{"kitty", kittyWindow(), terminfo(256), ColorDepth::trueColor},
+                      DepthCase{"vte_new", with(gnomeTerminal(), [](auto& e) { e.vteVersion = 7600; }), terminfo(256),
+                                ColorDepth::trueColor},
+                      DepthCase{"vte_old", with(gnomeTerminal(), [](auto& e) { e.vteVersion = 3405; }), terminfo(256),
+                                ColorDepth::sixteen},
+                      DepthCase{"konsole", with(env("xterm-256color"), [](auto& e) { e.konsole = true; }),
+                                terminfo(256), ColorDepth::trueColor},
+                      DepthCase{"iterm", with(env("xterm-256color"), [](auto& e) { e.termProgram = "iTerm.app"; }),
+                                terminfo(256), ColorDepth::trueColor},
+                      DepthCase{"linux_console", env("linux"), terminfo(8), ColorDepth::sixteenDarkBackgrounds},
+                      DepthCase{"unknown_terminal", env("vt420"), TerminfoEntry{}, ColorDepth::sixteen}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Entries of our own, compiled with tic, read the way the front end reads TERM's.
+TEST(TerminfoEntries, TellColoursCursorAndLineDrawing) {
+  if (!test::haveProgram("tic")) GTEST_SKIP() << "tic is not installed";
+  test::TempDisk folder;
+  folder.write("test.src",
+               "quirk-direct|direct colour,\n\tcup=\\E[%i%p1%d;%p2%dH, colors#0x1000000, RGB,\n"
+               "quirk-tc|tmux's flag,\n\tcup=\\E[%i%p1%d;%p2%dH, colors#256, Tc,\n"
+               "quirk-lines|line drawing,\n\tcup=\\E[%i%p1%d;%p2%dH, colors#8, acsc=qqxxlk, smacs=\\E(0, "
+               "rmacs=\\E(B, smcup=\\E[?1049h, rmcup=\\E[?1049l,\n"
+               "quirk-dumb|no cursor addressing,\n\tam, cols#80,\n");
+  const std::string compiled = (folder.path() / "db").string();
+  ASSERT_EQ(test::runCommand("tic -x -o " + test::shellQuoted(compiled) + " " +
+                             test::shellQuoted((folder.path() / "test.src").string()) + " 2>&1")
+                .status,
+            0);
+  const char* before = std::getenv("TERMINFO");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("TERMINFO", compiled.c_str(), 1);
+  const TerminfoEntry direct = lookUpTerminfo("quirk-direct");
+  const TerminfoEntry tc = lookUpTerminfo("quirk-tc");
+  const TerminfoEntry lines = lookUpTerminfo("quirk-lines");
+  const TerminfoEntry dumb = lookUpTerminfo("quirk-dumb");
+  const TerminfoEntry unknown = lookUpTerminfo("quirk-no-such-terminal");
+  if (before != nullptr) {
+    setenv("TERMINFO", saved.c_str(), 1);
+  } else {
+    unsetenv("TERMINFO");
+  }
+  EXPECT_TRUE(direct.found);
+  EXPECT_TRUE(direct.directColor);
+  EXPECT_EQ(direct.colors, 1 << 24);
+  EXPECT_TRUE(tc.directColor);
+  EXPECT_EQ(tc.colors, 256);
+  EXPECT_FALSE(lines.directColor);
+  EXPECT_EQ(lines.alternateCharset, (AlternateCharset{"qqxxlk", "\x1b(0", "\x1b(B"}));
+  EXPECT_EQ(lines.enterAlternateScreen, "\x1b[?1049h");
+  EXPECT_TRUE(lines.cursorAddressing);
+  EXPECT_TRUE(dumb.found);
+  EXPECT_FALSE(dumb.cursorAddressing);
+  EXPECT_FALSE(unknown.found);
 }
 
 TEST(TerminalChoices, GraphicsFromEnvironmentOrAsked) {
@@ -102,21 +213,21 @@ TEST(TerminalChoices, GraphicsFromEnvironmentOrAsked) {
 
 TEST(TerminalChoices, OptionsOverrideWhatWasFound) {
   TerminalOptions options;
-  EXPECT_FALSE(choosePainterConfig(options, inTmux(), std::nullopt).doubleWidth);
-  EXPECT_TRUE(choosePainterConfig(options, env("xterm"), std::nullopt).doubleWidth);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm"), true).graphics, TerminalGraphics::sixel);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm"), false).graphics, TerminalGraphics::symbols);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm"), std::nullopt).graphics, TerminalGraphics::symbols);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm", "truecolor"), false).colors, ColorDepth::trueColor);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm"), false).colors, ColorDepth::sixteen);
+  EXPECT_FALSE(choosePainterConfig(options, inTmux(), {}, std::nullopt).doubleWidth);
+  EXPECT_TRUE(choosePainterConfig(options, env("xterm"), {}, std::nullopt).doubleWidth);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}, true).graphics, TerminalGraphics::sixel);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}, false).graphics, TerminalGraphics::symbols);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}, std::nullopt).graphics, TerminalGraphics::symbols);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm", "truecolor"), {}, false).colors, ColorDepth::trueColor);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}, false).colors, ColorDepth::sixteen);
 
   options.doubleWidth = true;
   options.graphics = TerminalGraphics::kitty;
-  const PainterConfig forced = choosePainterConfig(options, inTmux(), false);
+  const PainterConfig forced = choosePainterConfig(options, inTmux(), {}, false);
   EXPECT_TRUE(forced.doubleWidth);
   EXPECT_EQ(forced.graphics, TerminalGraphics::kitty);
   options.doubleWidth = false;
-  EXPECT_FALSE(choosePainterConfig(options, env("xterm"), false).doubleWidth);
+  EXPECT_FALSE(choosePainterConfig(options, env("xterm"), {}, false).doubleWidth);
 }
 
 TEST(DeviceAttributes, SixelIsAttributeFour) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "frontend/terminal/screenpainter.h"
@@ -260,6 +261,76 @@ INSTANTIATE_TEST_SUITE_P(
                       ChooserCase{"colour_picker_samples", "SETUP", "{Enter}{Enter}{Enter}{Enter}{Up}",
                                   "Highlight Color", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+const AlternateCharset kXtermLineDrawing{"``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B"};
+
+TEST_F(Painter, LinuxConsoleShowsBrightBackgroundsAsTheirDarkTwins) {
+  start({false, ColorDepth::sixteenDarkBackgrounds, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  struct Case {
+    int fg, bg;
+    int shownFg, shownBg;
+  };
+  const Case cases[] = {
+      {0, 15, 0, 7},    // the bar: black on light grey
+      {14, 15, 11, 7},  // a hotkey letter on the bar
+      {7, 15, 15, 7},   // light grey text would vanish on light grey: white instead
+      {15, 15, 7, 7},   // meant to be invisible, and stays so
+      {12, 8, 9, 0},    // dark grey background shows black
+      {14, 1, 11, 4},   // dark backgrounds as they are
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) write(1, static_cast<int>(i) + 1, "A", cases[i].fg, cases[i].bg);
+  paint();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const VtModel::Cell& shown = vt_->at(1, 21 + static_cast<int>(i));
+    EXPECT_EQ(shown.fg, "ansi:" + std::to_string(cases[i].shownFg)) << cases[i].fg << " on " << cases[i].bg;
+    EXPECT_EQ(shown.bg, "ansi:" + std::to_string(cases[i].shownBg)) << cases[i].fg << " on " << cases[i].bg;
+  }
+}
+
+struct CharsetCase {
+  const char* name;
+  TerminalText text;
+  std::string frame;  // how row 1 shows: corner, line, corner
+  std::string rest;   // row 2: arrow, e acute, smiley
+};
+
+class PainterCharsets : public ::testing::TestWithParam<CharsetCase> {};
+
+TEST_P(PainterCharsets, DrawLinesAndOnlyWhatFits) {
+  ScreenPainter painter({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {40, 25, 0, 0}, GetParam().text);
+  Screen screen;
+  screen.locate(1, 1);
+  screen.putText("\xc9\xcd\xbb", 7, 0);  // double-line corners
+  screen.locate(2, 1);
+  screen.putText("\x18\x82\x01", 7, 0);  // up arrow, e acute, smiley
+  std::string out;
+  painter.paint(screen, out);
+  VtModel vt(40, 25);
+  vt.feed(out);
+  EXPECT_EQ(vt.text(1, 1, 3), GetParam().frame) << GetParam().name;
+  EXPECT_EQ(vt.text(2, 1, 3), GetParam().rest) << GetParam().name;
+  // Every paint ends in the ordinary set, so nothing else is drawn with lines.
+  EXPECT_GE(out.rfind("\x1b(B") + 1, out.rfind("\x1b(0") + 1) << GetParam().name;
+  EXPECT_TRUE(vt.unknown().empty()) << vt.unknown().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, PainterCharsets,
+    ::testing::Values(CharsetCase{"utf8", {"UTF-8", kXtermLineDrawing}, "╔═╗", "↑é☺"},
+                      CharsetCase{"ascii_with_line_drawing", {"ANSI_X3.4-1968", kXtermLineDrawing}, "┌─┐", "^??"},
+                      CharsetCase{"ascii_without_line_drawing", {"ANSI_X3.4-1968", {}}, "+-+", "^??"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PainterLatin1, SendsWhatFitsInTheLocalesOwnBytes) {
+  ScreenPainter painter({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {40, 25, 0, 0},
+                        {"ISO-8859-1", kXtermLineDrawing});
+  Screen screen;
+  screen.locate(1, 1);
+  screen.putText("\x82\xcd\x9c", 7, 0);  // e acute, a double line, the pound sign
+  std::string out;
+  painter.paint(screen, out);
+  EXPECT_NE(out.find("\xe9\x1b(0q\x1b(B\xa3"), std::string::npos);
+}
 
 class PainterGraphics : public Painter {
  protected:
