@@ -1,27 +1,63 @@
-# The two commands of the README: `make run` and `make test`. Each installs the Debian
-# packages the build needs when they are missing, configures, builds, then runs.
+# The commands of the README. Each installs the Debian packages its work needs when
+# something is missing (tools/install-deps), configures, builds, then runs.
+#
+#   make run       build quirk and its modules only, and start it on the disk
+#   make test      build everything with the tests, and run them
+#   make install   install into PREFIX (default /usr/local; DESTDIR works too)
+#   make deb       build the Debian package in build-deb/
 BUILD ?= build
-DISK ?= disk
+DEB_BUILD ?= build-deb
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+# Empty: the disk in ~/.local/share/quirk/disk. DISK=dir runs on that folder instead.
+DISK ?=
 
-.PHONY: run test build deps clean sanitize-test
+.PHONY: run test build build-quirk install deb clean
 
-deps:
-	@./tools/install-deps
-
+# One build folder for both: `run` configures it without the tests when it is new and
+# builds only quirk; `test` turns the tests on.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 
-build: deps $(BUILD)/CMakeCache.txt
+build-quirk: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target quirk
+
+run:
+	@./tools/install-deps run
+	@$(MAKE) --no-print-directory build-quirk
+	$(BUILD)/app/quirk $(if $(DISK),--disk $(DISK))
+
+build:
+	@./tools/install-deps run test
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then \
+	  cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CMAKE_FLAGS); \
+	elif ! grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
+	  cmake -S . -B $(BUILD) -DBUILD_TESTING=ON; \
+	fi
 	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
-	@mkdir -p $(DISK)
-	$(BUILD)/app/quirk --disk $(DISK)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+install:
+	@./tools/install-deps run
+	@$(MAKE) --no-print-directory $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target quirk quirk_data
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# A build folder of its own, for /usr with the binary in /usr/games as Debian has games,
+# built with Debian's hardening flags.
+deb:
+	@./tools/install-deps run deb
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games -DCMAKE_STRIP=$(CURDIR)/packaging/strip \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  -DCMAKE_MODULE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+	@ls $(DEB_BUILD)/*.deb
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(DEB_BUILD)

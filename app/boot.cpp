@@ -5,11 +5,13 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/modules.h"
 #include "app/options.h"
 #include "app/programs.h"
 #include "app/stderrhold.h"
+#include "app/userfiles.h"
 #include "frontend/files/dump.h"
 #include "frontend/headless/headless.h"
 #include "machine/machine.h"
@@ -108,12 +110,39 @@ void writeOutputs(const Options& options, const Machine& machine) {
   }
 }
 
+// The command line over the user's settings file. The command line alone comes first,
+// so --help and --version work whatever the file says.
+Options readOptions(const std::vector<std::string>& args) {
+  Options options = parseOptions(args);
+  if (options.help || options.version) return options;
+  const Environment env = hostEnvironment();
+  if (const auto settings = readSettingsFile(settingsFilePath(env), homeFolder(env))) {
+    options = parseOptions(args, *settings);
+  }
+  return options;
+}
+
+// The disk folder: the one named, else the user's own; made when missing, and said so.
+// The exit status when there is none to be had.
+std::optional<int> prepareDisk(std::filesystem::path& disk) {
+  const bool named = !disk.empty();
+  if (!named) disk = defaultDiskFolder(hostEnvironment());
+  try {
+    if (disk.empty()) throw std::runtime_error("no home folder for the disk; name one with --disk");
+    if (makeDiskFolder(disk)) std::cerr << "quirk: made the folder " << disk.string() << " for the disk\n";
+  } catch (const std::exception& error) {
+    std::cerr << "quirk: " << (named ? "bad value for --disk: " : "") << error.what() << "\n";
+    return named ? 2 : 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int quirkMain(const std::vector<std::string>& args) {
   Options options;
   try {
-    options = parseOptions(args);
+    options = readOptions(args);
   } catch (const OptionError& error) {
     std::cerr << "quirk: " << error.what() << "\n";
     return 2;
@@ -126,11 +155,8 @@ int quirkMain(const std::vector<std::string>& args) {
     std::cout << "quirk " << QUIRK_VERSION << "\n";
     return 0;
   }
+  if (const std::optional<int> failed = prepareDisk(options.machine.disk)) return *failed;
   try {
-    if (!std::filesystem::is_directory(options.machine.disk)) {
-      std::cerr << "quirk: bad value for --disk: '" << options.machine.disk.string() << "' is not a folder\n";
-      return 2;
-    }
     Host host = makeHost(options);
     Machine machine(options.machine, *host.frontEnd);
     machine.setSpeaker(host.speaker.get());

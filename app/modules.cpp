@@ -16,12 +16,18 @@ std::filesystem::path executableFolder() {
   return ec ? std::filesystem::path() : self.parent_path();
 }
 
+// Installed, the modules are in their own folder at a fixed place from bin (worked out
+// when the build was configured), so a moved tree still finds them; in the build tree
+// they sit beside quirk.
 const void* loadTable(const char* file, const char* symbol, std::string& error) {
-  std::vector<std::filesystem::path> places = {executableFolder() / file};
-#ifdef QUIRK_MODULE_DIR
-  places.push_back(std::filesystem::path(QUIRK_MODULE_DIR) / file);
-#endif
+  const std::filesystem::path self = executableFolder();
   error = std::string("cannot find ") + file;
+  if (self.empty()) return nullptr;  // never a module from the current folder
+  std::vector<std::filesystem::path> places;
+#ifdef QUIRK_MODULE_RELDIR
+  places.push_back(self / QUIRK_MODULE_RELDIR / file);
+#endif
+  places.push_back(self / file);
   for (const std::filesystem::path& place : places) {
     if (!std::filesystem::exists(place)) continue;
     void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);

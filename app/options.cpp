@@ -5,6 +5,7 @@
 #include <charconv>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "machine/text.h"
 
@@ -31,8 +32,8 @@ int parseInt(std::string_view text, int base, int low, int high, const std::stri
   return value;
 }
 
-std::pair<int, int> parseBiosByte(const std::string& value) {
-  const std::string bad = "bad value for --bios: '" + value + "' (expected OFF=VALUE, e.g. 10h=33)";
+std::pair<int, int> parseBiosByte(const std::string& option, const std::string& value) {
+  const std::string bad = "bad value for " + option + ": '" + value + "' (expected OFF=VALUE, e.g. 10h=33)";
   const std::size_t equals = value.find('=');
   if (equals == std::string::npos) throw OptionError(bad);
   std::string offset = value.substr(0, equals);
@@ -40,8 +41,8 @@ std::pair<int, int> parseBiosByte(const std::string& value) {
   return {parseInt(offset, 16, 0, 0xFF, bad), parseInt(std::string_view(value).substr(equals + 1), 10, 0, 255, bad)};
 }
 
-double parseClock(const std::string& value) {
-  const std::string bad = "bad value for --clock: '" + value + "' (expected HH:MM:SS)";
+double parseClock(const std::string& option, const std::string& value) {
+  const std::string bad = "bad value for " + option + ": '" + value + "' (expected HH:MM:SS)";
   if (value.size() != 8 || value[2] != ':' || value[5] != ':') throw OptionError(bad);
   const int hours = parseInt(std::string_view(value).substr(0, 2), 10, 0, 23, bad);
   const int minutes = parseInt(std::string_view(value).substr(3, 2), 10, 0, 59, bad);
@@ -58,7 +59,8 @@ Runs the Quirkomatics disk on a virtual PC. COMMAND (GO, SETUP or PICKER7) is ty
 the machine's prompt first; without one the disk starts as a user would: GO when go.bat
 is on the disk, else PICKER7. At the prompt A> type GO, SETUP, PICKER7, CLS or EXIT.
 
-  --disk DIR                 the machine's current directory (default .)
+  --disk DIR                 the machine's current directory, made when missing
+                             (default ~/.local/share/quirk/disk)
   --display window|terminal|headless
                              the front end (default: window when a display is there)
   --adapter ega|cga|hercules the display the BIOS describes (default ega)
@@ -78,11 +80,37 @@ is on the disk, else PICKER7. At the prompt A> type GO, SETUP, PICKER7, CLS or E
   --terminal-graphics kitty|sixel|symbols
                              terminal: how graphics modes are drawn
   --help, --version          print this text or the version
+
+keys:
+  F11, Alt+Enter             window: full screen on or off
+  Ctrl-C                     power the machine off and leave
+  Ctrl-Z                     terminal: stop quirk for a while (fg brings it back)
+
+Defaults for the long options go in ~/.config/quirk/quirk.conf, one "name = value" a
+line, a switch as "name = on|off" (not help, version, keys or the files a run writes).
 )";
 }
 
-Options parseOptions(const std::vector<std::string>& args) {
-  Options options;
+namespace {
+
+std::string trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
+}
+
+// Where the arguments come from: a settings file line is one --name=value, and there a
+// switch takes on or off.
+enum class Source { commandLine, settingsFile };
+
+// The names a settings file may not set: the one-off requests and the files a run writes.
+bool settingsFileRefuses(const std::string& name) {
+  static const char* const kRefused[] = {"help", "version", "keys", "screen-dump", "screenshot", "trace", "audio-file"};
+  return std::find(std::begin(kRefused), std::end(kRefused), name) != std::end(kRefused);
+}
+
+void readArgs(Options& options, const std::vector<std::string>& args, Source source) {
+  const bool fromFile = source == Source::settingsFile;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     std::optional<std::string> inlineValue;
@@ -92,38 +120,44 @@ Options parseOptions(const std::vector<std::string>& args) {
         arg = arg.substr(0, equals);
       }
     }
+    // The option as the user wrote it: in a settings file without the dashes.
+    const std::string shown = fromFile ? arg.substr(2) : arg;
     auto value = [&]() -> std::string {
       if (inlineValue) return *inlineValue;
-      if (i + 1 >= args.size()) throw OptionError("option " + arg + " needs a value");
+      if (i + 1 >= args.size()) throw OptionError("option " + shown + " needs a value");
       return args[++i];
     };
+    // A switch: given is on; in a settings file it says on or off.
     auto flag = [&] {
-      if (inlineValue) throw OptionError("option " + arg + " takes no value");
+      if (fromFile) return choice<bool>(shown, inlineValue.value_or(""), {{"on", true}, {"off", false}});
+      if (inlineValue) throw OptionError("option " + shown + " takes no value");
+      return true;
     };
 
     if (arg == "--disk") {
-      options.machine.disk = value();
+      const std::string disk = value();
+      if (disk.empty()) throw OptionError("bad value for " + shown + ": '' (expected a folder)");
+      options.machine.disk = disk;
     } else if (arg == "--display") {
       options.display = choice<Display>(
-          arg, value(),
+          shown, value(),
           {{"window", Display::window}, {"terminal", Display::terminal}, {"headless", Display::headless}});
     } else if (arg == "--adapter") {
       options.machine.adapter = choice<Adapter>(
-          arg, value(), {{"ega", Adapter::ega}, {"cga", Adapter::cga}, {"hercules", Adapter::hercules}});
+          shown, value(), {{"ega", Adapter::ega}, {"cga", Adapter::cga}, {"hercules", Adapter::hercules}});
     } else if (arg == "--bios") {
-      options.machine.biosBytes.push_back(parseBiosByte(value()));
+      options.machine.biosBytes.push_back(parseBiosByte(shown, value()));
     } else if (arg == "--clock") {
-      options.machine.clockSeconds = parseClock(value());
+      options.machine.clockSeconds = parseClock(shown, value());
     } else if (arg == "--keys") {
       const std::string script = value();
       try {
         options.machine.keys = KeyScript::parse(script);
       } catch (const KeyScriptError& error) {
-        throw OptionError("bad value for --keys: " + std::string(error.what()));
+        throw OptionError("bad value for " + shown + ": " + std::string(error.what()));
       }
     } else if (arg == "--exit") {
-      flag();
-      options.exitWhenDone = true;
+      if (flag()) options.exitWhenDone = true;
     } else if (arg == "--screen-dump") {
       options.screenDumpPath = value();
     } else if (arg == "--screenshot") {
@@ -133,31 +167,31 @@ Options parseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--audio-file") {
       options.audioPath = value();
     } else if (arg == "--mute") {
-      flag();
-      options.sound = false;
-      options.machine.mute = true;
+      if (flag()) {
+        options.sound = false;
+        options.machine.mute = true;
+      }
     } else if (arg == "--sound") {
-      options.sound = choice<bool>(arg, value(), {{"on", true}, {"off", false}});
+      options.sound = choice<bool>(shown, value(), {{"on", true}, {"off", false}});
       options.machine.mute = !*options.sound;
     } else if (arg == "--scale") {
       const std::string scale = value();
       options.scale =
           parseInt(scale, 10, 1, kMaxScale,
-                   "bad value for --scale: '" + scale + "' (expected 1 to " + std::to_string(kMaxScale) + ")");
+                   "bad value for " + shown + ": '" + scale + "' (expected 1 to " + std::to_string(kMaxScale) + ")");
     } else if (arg == "--fullscreen") {
-      flag();
-      options.fullscreen = true;
+      if (flag()) options.fullscreen = true;
     } else if (arg == "--double-width") {
-      options.doubleWidth = choice<bool>(arg, value(), {{"on", true}, {"off", false}});
+      options.doubleWidth = choice<bool>(shown, value(), {{"on", true}, {"off", false}});
     } else if (arg == "--terminal-graphics") {
       options.terminalGraphics =
-          choice<std::string>(arg, value(), {{"kitty", "kitty"}, {"sixel", "sixel"}, {"symbols", "symbols"}});
+          choice<std::string>(shown, value(), {{"kitty", "kitty"}, {"sixel", "sixel"}, {"symbols", "symbols"}});
     } else if (arg == "--help" || arg == "-h") {
-      flag();
-      options.help = true;
+      if (flag()) options.help = true;
     } else if (arg == "--version") {
-      flag();
-      options.version = true;
+      if (flag()) options.version = true;
+    } else if (fromFile) {
+      throw OptionError("unknown setting '" + shown + "'");
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw OptionError("unknown option " + arg);
     } else if (options.command) {
@@ -170,6 +204,52 @@ Options parseOptions(const std::vector<std::string>& args) {
       options.command = arg;
     }
   }
+}
+
+// One line of a settings file as the option it stands for; nothing for a blank line or
+// a comment.
+std::optional<std::string> settingsLineAsArg(const std::string& line, const std::filesystem::path& home) {
+  std::string text = line;
+  if (const std::size_t hash = text.find('#');
+      hash == 0 || (hash != std::string::npos && (text[hash - 1] == ' ' || text[hash - 1] == '\t'))) {
+    text.erase(hash);
+  }
+  text = trimmed(text);
+  if (text.empty()) return std::nullopt;
+  const std::size_t equals = text.find('=');
+  const std::string name = equals == std::string::npos ? "" : trimmed(text.substr(0, equals));
+  if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos ||
+      name[0] == '-') {
+    throw OptionError("expected name = value, not '" + text + "'");
+  }
+  if (settingsFileRefuses(name)) throw OptionError("'" + name + "' cannot be set in a settings file");
+  std::string value = trimmed(text.substr(equals + 1));
+  // A leading ~ is the home folder, as a shell would have it.
+  if (!home.empty() && (value == "~" || value.rfind("~/", 0) == 0)) value = home.string() + value.substr(1);
+  return "--" + name + "=" + value;
+}
+
+}  // namespace
+
+Options parseOptions(const std::vector<std::string>& args) {
+  Options options;
+  readArgs(options, args, Source::commandLine);
+  return options;
+}
+
+Options parseOptions(const std::vector<std::string>& args, const SettingsFile& settings) {
+  Options options;
+  std::istringstream lines(settings.text);
+  int lineNumber = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++lineNumber;
+    try {
+      if (const auto arg = settingsLineAsArg(line, settings.home)) readArgs(options, {*arg}, Source::settingsFile);
+    } catch (const OptionError& error) {
+      throw OptionError(settings.path.string() + ":" + std::to_string(lineNumber) + ": " + error.what());
+    }
+  }
+  readArgs(options, args, Source::commandLine);
   return options;
 }
 

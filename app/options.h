@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,7 +36,18 @@ class OptionError : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
+// A settings file: defaults for the long options, one `name = value` a line, a switch
+// as `name = on|off`, `#` starting a comment.
+struct SettingsFile {
+  std::filesystem::path path;  // named in the messages
+  std::string text;
+  std::filesystem::path home;  // what a leading ~ in a value stands for; none when empty
+};
+
 Options parseOptions(const std::vector<std::string>& args);
+// The command line over the settings file's defaults: the command line wins. A bad line
+// is an OptionError naming the file and the line.
+Options parseOptions(const std::vector<std::string>& args, const SettingsFile& settings);
 std::string usageText();
 
 }  // namespace quirk

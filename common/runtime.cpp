@@ -1,14 +1,13 @@
 #include "common/runtime.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
 
 #include "machine/drawing.h"
 #include "machine/machine.h"
-#include "machine/trace.h"
+#include "machine/number.h"
 
 namespace quirk {
 
@@ -251,56 +250,20 @@ std::string Runtime::nextField(bool isString) {
   return value;
 }
 
-namespace {
-
-// Decimal digits with an optional sign, point and exponent; nothing else.
-std::optional<double> parseNumber(const std::string& text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  bool digits = false;
-  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, digits = true;
-  }
-  if (!digits) return std::nullopt;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    bool exponent = false;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, exponent = true;
-    if (!exponent) return std::nullopt;
-  }
-  if (i != text.size()) return std::nullopt;
-  std::string normal = text;
-  for (char& c : normal) {
-    if (c == 'd' || c == 'D') c = 'e';
-  }
-  if (normal[0] == '+') normal.erase(0, 1);
-  double value = 0;
-  auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-  if (ec != std::errc{} || end != normal.data() + normal.size()) return std::nullopt;
-  return value;
-}
-
-}  // namespace
-
 void Runtime::readField(float& value) {
   step();
   const int line = file_ ? file_->line : 0;
   const std::string text = nextField(false);
-  const std::optional<double> number = parseNumber(text);
-  if (!number || std::fabs(*number) > std::numeric_limits<float>::max()) {
-    throw FieldError(file_->name, line, "\"" + text + "\" is not a number");
-  }
-  value = static_cast<float>(*number);
+  const std::optional<float> number = parseSingle(text);
+  if (!number) throw FieldError(file_->name, line, "\"" + text + "\" is not a number");
+  value = *number;
 }
 
 void Runtime::readField(std::int16_t& value) {
   step();
   const int line = file_ ? file_->line : 0;
   const std::string text = nextField(false);
-  const std::optional<double> number = parseNumber(text);
+  const std::optional<double> number = parseDecimal(text);
   if (!number) throw FieldError(file_->name, line, "\"" + text + "\" is not a number");
   const double rounded = std::nearbyint(*number);
   if (rounded < -32768 || rounded > 32767) {

@@ -1,16 +1,16 @@
 #include "common/sharedblock.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
-#include "machine/trace.h"
+#include "machine/number.h"
 
 namespace quirk {
 namespace {
 
 void putReal(std::array<std::uint8_t, SharedBlock::kSize>& bytes, std::size_t at, float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
@@ -26,7 +26,9 @@ std::uint8_t byteAt(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 float getReal(const std::vector<std::uint8_t>& bytes, std::size_t at) {
   std::uint32_t bits = 0;
   for (int i = 0; i < 4; ++i) bits |= static_cast<std::uint32_t>(byteAt(bytes, at + i)) << (8 * i);
-  return std::bit_cast<float>(bits);
+  float value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
 }
 
 std::uint16_t getInt16(const std::vector<std::uint8_t>& bytes, std::size_t at) {

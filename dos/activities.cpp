@@ -5,7 +5,7 @@
 
 #include "common/runtime.h"
 #include "common/sharedblock.h"
-#include "machine/trace.h"
+#include "machine/number.h"
 
 namespace quirk {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <utility>
 
+#include "machine/number.h"
 #include "machine/text.h"
 
 namespace quirk {
@@ -71,12 +71,9 @@ KeyScript KeyScript::parse(std::string_view text) {
     i = close;
     if (name.rfind("pause ", 0) == 0) {
       const std::string_view digits = std::string_view(name).substr(6);
-      double ticks = 0;
-      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), ticks);
-      if (ec != std::errc{} || end != digits.data() + digits.size() || !(ticks >= 0) || ticks > 1e9) {
-        throw KeyScriptError("bad pause in key script: {" + name + "}");
-      }
-      pause += ticks;
+      const std::optional<double> ticks = parseDecimal(digits);
+      if (!ticks || !(*ticks >= 0) || *ticks > 1e9) throw KeyScriptError("bad pause in key script: {" + name + "}");
+      pause += *ticks;
       continue;
     }
     if (name == "early") {

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "machine/errors.h"
+#include "machine/number.h"
 #include "machine/text.h"
 
 namespace quirk {

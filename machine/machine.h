@@ -23,7 +23,7 @@
 namespace quirk {
 
 struct MachineConfig {
-  std::filesystem::path disk = ".";
+  std::filesystem::path disk;  // the host folder the programs see as theirs; quirk names it
   Adapter adapter = Adapter::ega;
   std::vector<std::pair<int, int>> biosBytes;  // offset, value; after the adapter's
   std::optional<double> clockSeconds;          // time of day at power-on

@@ -22,7 +22,4 @@ class Trace {
   std::FILE* file_ = nullptr;
 };
 
-// A number as the settings file writes it: whole numbers without a point.
-std::string formatNumber(double value);
-
 }  // namespace quirk

@@ -102,3 +102,72 @@ TEST(Options, SoundOnOrOffAndTheLastSays) {
 
 }  // namespace
 }  // namespace quirk
+
+namespace quirk {
+namespace {
+
+SettingsFile settings(const std::string& text) { return SettingsFile{"/h/.config/quirk/quirk.conf", text, "/h"}; }
+
+TEST(SettingsFile, GivesDefaultsThatTheCommandLineOverrides) {
+  const Options o = parseOptions({"--adapter", "hercules", "--bios", "10h=48"}, settings("# for the big screen\n"
+                                                                                         "\n"
+                                                                                         "display = headless\n"
+                                                                                         "  adapter=cga\r\n"
+                                                                                         "fullscreen = on\n"
+                                                                                         "exit = off\n"
+                                                                                         "scale = 3   # a comment\n"
+                                                                                         "sound = off\n"
+                                                                                         "bios = 87h=0\n"
+                                                                                         "disk = ~/quirk#1\n"));
+  EXPECT_EQ(o.display, Display::headless);
+  EXPECT_EQ(o.machine.adapter, Adapter::hercules);
+  EXPECT_TRUE(o.fullscreen);
+  EXPECT_FALSE(o.exitWhenDone);
+  EXPECT_EQ(o.scale, 3);
+  EXPECT_EQ(o.sound, false);
+  EXPECT_TRUE(o.machine.mute);
+  EXPECT_EQ(o.machine.biosBytes, (std::vector<std::pair<int, int>>{{0x87, 0}, {0x10, 48}}));
+  EXPECT_EQ(o.machine.disk, "/h/quirk#1");
+  EXPECT_EQ(parseOptions({"--disk", "/d", "--sound", "on"}, settings("disk = /e\nmute = on\n")).machine.disk, "/d");
+  EXPECT_EQ(parseOptions({"--sound", "on"}, settings("mute = on\n")).sound, true);
+}
+
+TEST(SettingsFile, ABadLineIsNamedByFileAndLine) {
+  const struct {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"display tv", "expected name = value, not 'display tv'"},
+      {"= headless", "expected name = value, not '= headless'"},
+      {"--display = headless", "expected name = value, not '--display = headless'"},
+      {"frobnicate = 1", "unknown setting 'frobnicate'"},
+      {"adapter = vga", "bad value for adapter: 'vga' (expected cga|ega|hercules)"},
+      {"fullscreen = yes", "bad value for fullscreen: 'yes' (expected off|on)"},
+      {"fullscreen", "expected name = value, not 'fullscreen'"},
+      {"scale = 99", "bad value for scale: '99' (expected 1 to 16)"},
+      {"disk =", "bad value for disk: '' (expected a folder)"},
+      {"keys = xx", "'keys' cannot be set in a settings file"},
+      {"help = on", "'help' cannot be set in a settings file"},
+      {"version = on", "'version' cannot be set in a settings file"},
+      {"screen-dump = d.txt", "'screen-dump' cannot be set in a settings file"},
+      {"screenshot = s.png", "'screenshot' cannot be set in a settings file"},
+      {"trace = t.txt", "'trace' cannot be set in a settings file"},
+      {"audio-file = a.wav", "'audio-file' cannot be set in a settings file"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseOptions({}, settings(std::string("# quirk\n\n") + c.line + "\nadapter = ega\n"));
+      ADD_FAILURE() << "accepted " << c.line;
+    } catch (const OptionError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("/h/.config/quirk/quirk.conf:3: ") + c.message);
+    }
+  }
+}
+
+TEST(Options, AnEmptyDiskIsNoFolder) {
+  EXPECT_THROW(parseOptions({"--disk", ""}), OptionError);
+  EXPECT_EQ(parseOptions({}).machine.disk, "");
+}
+
+}  // namespace
+}  // namespace quirk

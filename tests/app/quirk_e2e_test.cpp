@@ -16,6 +16,13 @@ test::CommandResult runQuirk(const std::string& args) {
   return test::runCommand(std::string(QUIRK_BINARY) + " " + args + " 2>&1 </dev/null");
 }
 
+// quirk with a home of its own: the settings in home/config, the user's data in home/data.
+test::CommandResult runQuirkAtHome(const std::filesystem::path& home, const std::string& args) {
+  const std::string quoted = test::shellQuoted(home.string());
+  return test::runCommand("cd " + quoted + " && env XDG_CONFIG_HOME=" + quoted + "/config XDG_DATA_HOME= HOME=" +
+                          quoted + " " + QUIRK_BINARY + " " + args + " 2>&1 </dev/null");
+}
+
 std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -67,6 +74,67 @@ TEST(QuirkCommand, PromptTakesCommandsUntilExit) {
   const std::string dump = slurp(dir / "dump.txt");
   EXPECT_NE(dump.find("Bad command or file name"), std::string::npos) << dump;
   EXPECT_NE(dump.find("A>exit"), std::string::npos) << dump;
+}
+
+TEST(QuirkCommand, DiskFolderIsMadeWhenMissingAndNeverTheCurrentOne) {
+  test::TempDisk home;
+  const auto dir = home.path();
+  // Without --disk: the user's data folder, made on first use; nothing in the current one.
+  const test::CommandResult first = runQuirkAtHome(dir, "--display headless --keys 'x{Esc}' --exit SETUP");
+  EXPECT_EQ(first.status, 0) << first.output;
+  const std::filesystem::path disk = dir / ".local/share/quirk/disk";
+  EXPECT_EQ(first.output, "quirk: made the folder " + disk.string() + " for the disk\n");
+  EXPECT_TRUE(std::filesystem::is_directory(disk));
+  EXPECT_EQ(runQuirkAtHome(dir, "--display headless --keys 'x{Esc}' --exit SETUP").output, "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "only .local";
+
+  const struct {
+    const char* disk;
+    int status;
+    std::string output;
+  } cases[] = {
+      {"new/with/parents", 0, "quirk: made the folder new/with/parents for the disk\n"},
+      {"new/with/parents", 0, ""},
+      {".", 0, ""},
+      {"afile", 2, "quirk: bad value for --disk: 'afile' is not a folder\n"},
+      {"afile/below", 2, "quirk: bad value for --disk: cannot make the folder 'afile/below': Not a directory\n"},
+  };
+  home.write("afile", "x");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.disk);
+    const test::CommandResult ran =
+        runQuirkAtHome(dir, std::string("--display headless --keys 'x{Esc}' --exit --disk ") + c.disk + " SETUP");
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.output, c.output);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "new/with/parents"));
+}
+
+TEST(QuirkCommand, SettingsFileIsReadAndTheCommandLineWins) {
+  test::TempDisk home;
+  const auto dir = home.path();
+  std::filesystem::create_directories(dir / "config/quirk");
+  std::filesystem::create_directories(dir / "disk-a");
+  std::filesystem::create_directories(dir / "disk-b");
+  { std::ofstream(dir / "disk-a/setup.dat", std::ios::binary) << "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n"; }
+  const std::filesystem::path conf = dir / "config/quirk/quirk.conf";
+  // No --display: without the file the run would look for a terminal and fail.
+  { std::ofstream(conf) << "# quirk\ndisplay = headless\ndisk = ~/disk-a\nexit = on\n"; }
+  const std::string trace = " --trace " + (dir / "trace.txt").string();
+
+  const test::CommandResult fromFile = runQuirkAtHome(dir, "--keys 'xx'" + trace + " PICKER7");
+  EXPECT_EQ(fromFile.status, 0) << fromFile.output;
+  EXPECT_NE(slurp(dir / "trace.txt").find("open setup.dat read ok"), std::string::npos);
+
+  const test::CommandResult overridden = runQuirkAtHome(dir, "--disk disk-b --keys 'x{Esc}'" + trace + " PICKER7");
+  EXPECT_EQ(overridden.status, 0) << overridden.output;
+  EXPECT_NE(slurp(dir / "trace.txt").find("open setup.dat read failed"), std::string::npos);
+
+  { std::ofstream(conf, std::ios::app) << "adapter = vga\n"; }
+  const test::CommandResult bad = runQuirkAtHome(dir, "PICKER7");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.output, "quirk: " + conf.string() + ":5: bad value for adapter: 'vga' (expected cga|ega|hercules)\n");
+  EXPECT_EQ(runQuirkAtHome(dir, "--help").status, 0) << "a bad settings file stops no --help";
 }
 
 }  // namespace

@@ -48,6 +48,18 @@ TEST(SettingsFile, ReadsBackWhatWasWrittenUnderEitherName) {
   EXPECT_EQ(readBack(disk, "SETUP.DAT"), std::make_pair(odd, std::string()));
 }
 
+// The largest single is whole: it is written as plain digits and reads back.
+TEST(SettingsFile, ExtremeFlagsWriteInTheFileFormAndReadBack) {
+  TempDisk disk;
+  disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n3.4028234e38\r\n0\r\n-1.5e-7\r\n");
+  const auto [read, report] = readBack(disk);
+  ASSERT_EQ(report, "");
+  test::runProgram(disk, "", [&](Runtime& rt) { writeSettings(rt, "SETUP.dat", read); });
+  EXPECT_EQ(disk.read("setup.dat"),
+            "2\r\n1\r\n14\r\n\"A:\"\r\n340282346638528859811704183484516925440\r\n0\r\n-1.5e-07\r\n");
+  EXPECT_EQ(readBack(disk), std::make_pair(read, std::string()));
+}
+
 struct ReadCase {
   const char* name;
   std::string file;

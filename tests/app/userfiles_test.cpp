@@ -1,0 +1,59 @@
+#include "app/userfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+
+namespace quirk {
+namespace {
+
+Environment fakeEnvironment(std::map<std::string, std::string> variables) {
+  return [variables](const std::string& name) -> std::optional<std::string> {
+    auto it = variables.find(name);
+    if (it == variables.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+TEST(UserFiles, FollowTheXdgBaseFolders) {
+  const struct {
+    std::map<std::string, std::string> env;
+    const char* disk;
+    const char* settings;
+  } cases[] = {
+      {{{"HOME", "/home/ann"}}, "/home/ann/.local/share/quirk/disk", "/home/ann/.config/quirk/quirk.conf"},
+      {{{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}, {"XDG_CONFIG_HOME", "/conf"}},
+       "/data/quirk/disk",
+       "/conf/quirk/quirk.conf"},
+      // Empty or relative: not set.
+      {{{"HOME", "/home/ann"}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", "conf"}},
+       "/home/ann/.local/share/quirk/disk",
+       "/home/ann/.config/quirk/quirk.conf"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(defaultDiskFolder(fakeEnvironment(c.env)), c.disk);
+    EXPECT_EQ(settingsFilePath(fakeEnvironment(c.env)), c.settings);
+  }
+}
+
+TEST(UserFiles, ASettingsFileIsReadWhenThere) {
+  const std::filesystem::path folder = testing::TempDir() + "quirk-userfiles";
+  std::filesystem::create_directories(folder);
+  EXPECT_FALSE(readSettingsFile(folder / "none.conf", "/h"));
+  EXPECT_THROW(readSettingsFile(folder, "/h"), OptionError);
+}
+
+TEST(UserFiles, MakeDiskFolderMakesParentsOnceAndRefusesAFile) {
+  const std::filesystem::path root = testing::TempDir() + "quirk-makedisk";
+  std::filesystem::remove_all(root);
+  EXPECT_TRUE(makeDiskFolder(root / "a" / "b"));
+  EXPECT_TRUE(std::filesystem::is_directory(root / "a" / "b"));
+  EXPECT_FALSE(makeDiskFolder(root / "a" / "b"));
+  { std::ofstream(root / "file") << "x"; }
+  EXPECT_THROW(makeDiskFolder(root / "file"), std::runtime_error);
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace quirk
