@@ -393,19 +393,23 @@ TEST_F(EndToEnd, CtrlZThroughAWrapperUnderLoadAlwaysComesBack) {
   ASSERT_TRUE(tmux.waitForText("What type of monitor", milliseconds(20000))) << tmux.screen();
   for (int round = 1; round <= 4; ++round) {
     tmux.keys("C-z");
-    ASSERT_TRUE(tmux.waitForText("Stopped")) << "round " << round << "\n" << tmux.screen();
-    ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.flags() == "alt=0 cursor=1\n"; }))
-        << "round " << round << ": " << tmux.flags();
+    // Slow on purpose: quirk may get its turn on the busy core only after a while.
+    const milliseconds patience(20000);
+    ASSERT_TRUE(tmux.waitForText("Stopped", patience)) << "round " << round << "\n" << tmux.screen();
+    ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.flags() == "alt=0 cursor=1\n"; }, patience))
+        << "round " << round << ": " << tmux.flags() << "\n"
+        << tmux.screen();
     tmux.text("clear; [ \"$settings\" = \"$(stty -g)\" ] && echo TTY-SAME-" + std::to_string(round));
     tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("TTY-SAME-" + std::to_string(round))) << tmux.screen();
+    ASSERT_TRUE(tmux.waitForText("TTY-SAME-" + std::to_string(round), patience)) << tmux.screen();
     tmux.text("fg");
     tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("What type of monitor", milliseconds(20000)))
+    ASSERT_TRUE(tmux.waitForText("What type of monitor", patience))
         << "round " << round << ": quirk did not come back\n"
         << tmux.screen();
-    ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.flags() == "alt=1 cursor=0\n"; }))
-        << "round " << round << ": " << tmux.flags();
+    ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.flags() == "alt=1 cursor=0\n"; }, patience))
+        << "round " << round << ": " << tmux.flags() << "\n"
+        << tmux.screen();
   }
   // Still answering keys: Esc leaves setup for the prompt.
   tmux.keys("Escape");
