@@ -16,6 +16,7 @@
 #include "frontend/headless/headless.h"
 #include "machine/machine.h"
 #ifdef QUIRK_HAVE_TERMINAL
+#include "frontend/terminal/picture.h"
 #include "frontend/terminal/terminal.h"
 #endif
 
@@ -79,6 +80,12 @@ Host makeHost(const Options& options) {
     if (options.terminalGraphics == "kitty") terminal.graphics = TerminalGraphics::kitty;
     if (options.terminalGraphics == "sixel") terminal.graphics = TerminalGraphics::sixel;
     if (options.terminalGraphics == "symbols") terminal.graphics = TerminalGraphics::symbols;
+    terminal.pictures = []() -> std::unique_ptr<PictureRenderer> {
+      std::string error;
+      if (const PictureModule* module = loadPictureModule(error)) return module->makePictureRenderer();
+      std::cerr << "quirk: no pictures in the terminal (" << error << ")\n";
+      return nullptr;
+    };
     host.stderrHold = std::make_unique<StderrHold>();
     BackgroundSpeaker* speaker = nullptr;
     if (!options.machine.mute) {

@@ -12,6 +12,7 @@ namespace quirk {
 // when one cannot be loaded. A module stays loaded until the process ends.
 const WindowModule* loadWindowModule(std::string& error);
 const AudioFileModule* loadAudioFileModule(std::string& error);
+const PictureModule* loadPictureModule(std::string& error);
 
 // The speaker for a terminal: open() loads the window module and opens the audio
 // device on a thread of their own, so the screen does not wait for them. A tone that

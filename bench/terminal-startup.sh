@@ -48,13 +48,13 @@ def bare_pty_ms(argv, text):
 
 
 class Control:
-    """A tmux control-mode client on an 80x25 session of our own."""
+    """A tmux control-mode client on a server of our own; each start gets a fresh 80x25
+    window (respawning a pane in place has crashed tmux 3.3)."""
 
     def __init__(self):
         tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
+        # No window-size or default-size options: with either set, tmux 3.3 dies on new-window.
         subprocess.run(tmux + ["new-session", "-d", "-s", "start", "-x", "80", "-y", "25", "sleep 600"], check=True)
-        subprocess.run(tmux + ["set", "-g", "window-size", "manual"], check=True)
-        subprocess.run(tmux + ["set", "-g", "remain-on-exit", "on"], check=True)
         self.client = subprocess.Popen(tmux + ["-C", "attach", "-t", "start"], stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE, bufsize=0)
         self.send("refresh-client -C 80x25")
@@ -77,6 +77,8 @@ class Control:
             buffered += chunk
             *complete, buffered = buffered.split(b"\n")
             for line in complete:
+                if line.startswith(b"%exit"):
+                    sys.exit("tmux control client: " + line.decode(errors="replace"))
                 yield line
 
     def drain(self, seconds):
@@ -84,18 +86,20 @@ class Control:
             pass
 
     def first_screen_ms(self, argv, text):
-        self.send("respawn-pane -k -t start 'sleep 600'")
-        self.drain(0.3)
         begin = time.perf_counter()
-        self.send("respawn-pane -k -t start " + shlex.quote("exec " + shlex.join(argv)))
+        self.send("new-window -d -n measured " + shlex.quote("exec " + shlex.join(argv)))
         seen = b""
+        elapsed = float("nan")
         for line in self.lines(5):
             if line.startswith(b"%output "):
                 data = line.split(b" ", 2)[2] if line.count(b" ") >= 2 else b""
                 seen += re.sub(rb"\\([0-7]{3})", lambda m: bytes([int(m.group(1), 8)]), data)
                 if text in seen:
-                    return (time.perf_counter() - begin) * 1000
-        return float("nan")
+                    elapsed = (time.perf_counter() - begin) * 1000
+                    break
+        self.send("kill-window -t measured")
+        self.drain(0.3)
+        return elapsed
 
 
 def compare(where, measure):

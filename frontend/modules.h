@@ -18,6 +18,15 @@ struct WindowModule {
   std::unique_ptr<Speaker> (*makeSdlSpeaker)() = nullptr;
 };
 
+class PictureRenderer;
+
+// What the terminal's pictures module offers: libchafa's renderer. Loading chafa builds
+// its symbol tables, so it waits for the first picture rather than delaying the first
+// screen.
+struct PictureModule {
+  std::unique_ptr<PictureRenderer> (*makePictureRenderer)() = nullptr;
+};
+
 // What the audio file module offers.
 struct AudioFileModule {
   void (*writeWav)(const std::string& path, const ToneLog& log) = nullptr;
@@ -26,5 +35,6 @@ struct AudioFileModule {
 // The names each module exports its table under.
 inline constexpr const char* kWindowModuleSymbol = "quirkWindowModule";
 inline constexpr const char* kAudioFileModuleSymbol = "quirkAudioFileModule";
+inline constexpr const char* kPictureModuleSymbol = "quirkPictureModule";
 
 }  // namespace quirk

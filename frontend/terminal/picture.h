@@ -23,20 +23,22 @@ struct TerminalCell {
 std::uint8_t nearestPcColor(std::uint32_t packedRgb);
 
 // Draws the 320x200 picture through libchafa, with one thread so the same picture
-// always gives the same bytes.
+// always gives the same bytes. It is made in the pictures module (quirk-pictures.so),
+// which quirk loads at the first picture, so quirk calls it only through virtual
+// functions: a new one the painter calls is virtual too.
 class PictureRenderer {
  public:
   PictureRenderer();
-  ~PictureRenderer();
+  virtual ~PictureRenderer();
   PictureRenderer(const PictureRenderer&) = delete;
   PictureRenderer& operator=(const PictureRenderer&) = delete;
 
   // The picture in columns x rows cells, row by row.
-  std::vector<TerminalCell> symbols(const Frame& frame, int columns, int rows);
+  virtual std::vector<TerminalCell> symbols(const Frame& frame, int columns, int rows);
 
   // One sixel or kitty image covering the layout's cells, to be sent with the cursor at
   // its top-left cell. A kitty image carries the id so it can be deleted later.
-  std::string image(const Frame& frame, TerminalGraphics kind, const PictureLayout& layout, int kittyId);
+  virtual std::string image(const Frame& frame, TerminalGraphics kind, const PictureLayout& layout, int kittyId);
 
  private:
   struct Chafa;

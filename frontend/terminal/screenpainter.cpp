@@ -52,8 +52,13 @@ std::pair<int, int> ScreenPainter::cursorPlace(const Screen& screen, const Curso
   return {cursor.row, cursor.column};
 }
 
-ScreenPainter::ScreenPainter(PainterConfig config, TerminalSize size, const TerminalText& text)
-    : config_(config), size_(size), encoder_(text.codeset, text.alternateCharset), frame_(std::make_unique<Frame>()) {}
+ScreenPainter::ScreenPainter(PainterConfig config, TerminalSize size, const TerminalText& text,
+                             PictureFactory makePictures)
+    : config_(config),
+      size_(size),
+      encoder_(text.codeset, text.alternateCharset),
+      makePictures_(std::move(makePictures)),
+      frame_(std::make_unique<Frame>()) {}
 
 ScreenPainter::~ScreenPainter() = default;
 
@@ -92,9 +97,12 @@ void ScreenPainter::setGraphics(TerminalGraphics graphics, std::string& out) {
   if (shown_ == Shown::symbols || shown_ == Shown::image) repaint(out);
 }
 
-PictureRenderer& ScreenPainter::pictures() {
-  if (!pictures_) pictures_ = std::make_unique<PictureRenderer>();
-  return *pictures_;
+PictureRenderer* ScreenPainter::pictures() {
+  if (!picturesTried_) {
+    picturesTried_ = true;
+    if (makePictures_) pictures_ = makePictures_();
+  }
+  return pictures_.get();
 }
 
 std::string ScreenPainter::tooSmallMessage() const {
@@ -188,12 +196,19 @@ void ScreenPainter::drawPicture(std::string& out) {
   const bool sixel = config_.graphics == TerminalGraphics::sixel;
   const PictureLayout layout = pictureLayout(size_, sixel ? 1 : 0);
   const bool full = (shown_ != Shown::symbols && shown_ != Shown::image) || dirty_;
+  PictureRenderer* const renderer = pictures();
+  if (renderer == nullptr) {
+    if (full) clearAll(out);
+    shown_ = Shown::symbols;
+    setCursorShown(out, false);
+    return;
+  }
   latest_->render(*frame_);
   if (config_.graphics == TerminalGraphics::symbols) {
     if (full) clearAll(out);
     shown_ = Shown::symbols;
     setCursorShown(out, false);
-    std::vector<TerminalCell> cells = pictures().symbols(*frame_, layout.columns, layout.rows);
+    std::vector<TerminalCell> cells = renderer->symbols(*frame_, layout.columns, layout.rows);
     // A symbol the terminal's codeset cannot show is left to the cell's background.
     for (TerminalCell& cell : cells) {
       if (!encoder_.fits(cell.ch)) cell.ch = U' ';
@@ -210,7 +225,7 @@ void ScreenPainter::drawPicture(std::string& out) {
   const int previousId = kittyImageId_;
   const int id = previousId == 1 ? 2 : 1;
   appendMoveTo(out, layout.top, layout.left);
-  out += pictures().image(*frame_, config_.graphics, layout, id);
+  out += renderer->image(*frame_, config_.graphics, layout, id);
   if (config_.graphics == TerminalGraphics::kitty) {
     if (previousId != 0) out += "\x1b_Ga=d,d=I,i=" + std::to_string(previousId) + ",q=2\x1b\\";
     kittyImageId_ = id;

@@ -33,7 +33,8 @@ struct TerminalText {
 // version and cursor are as last painted.
 class ScreenPainter {
  public:
-  ScreenPainter(PainterConfig config, TerminalSize size, const TerminalText& text = {});
+  ScreenPainter(PainterConfig config, TerminalSize size, const TerminalText& text = {},
+                PictureFactory makePictures = {});
   ~ScreenPainter();
   ScreenPainter(const ScreenPainter&) = delete;
   ScreenPainter& operator=(const ScreenPainter&) = delete;
@@ -81,9 +82,12 @@ class ScreenPainter {
   PainterConfig config_;
   TerminalSize size_;
   TextEncoder encoder_;
-  // Made for the first picture: its tables cost a millisecond the first screen need not wait for.
-  PictureRenderer& pictures();
+  // Made for the first picture: its tables cost a millisecond the first screen need not
+  // wait for. Null when there is no renderer.
+  PictureRenderer* pictures();
+  PictureFactory makePictures_;
   std::unique_ptr<PictureRenderer> pictures_;
+  bool picturesTried_ = false;
 
   // The screen last painted, so a resize or a return from Ctrl-Z can draw it again.
   std::unique_ptr<Screen> latest_;

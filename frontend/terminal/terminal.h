@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -10,9 +11,15 @@ namespace quirk {
 // How graphics modes are drawn in a terminal.
 enum class TerminalGraphics { kitty, sixel, symbols };
 
+class PictureRenderer;
+using PictureFactory = std::function<std::unique_ptr<PictureRenderer>()>;
+
 struct TerminalOptions {
   std::optional<bool> doubleWidth;           // --double-width on|off; else found from the terminal
   std::optional<TerminalGraphics> graphics;  // --terminal-graphics; else asked of the terminal
+  // Makes the renderer for the graphics modes, at the first picture; none, or one that
+  // gives nothing: pictures are left blank.
+  PictureFactory pictures;
 };
 
 // The machine in the terminal on stdin/stdout: the alternate screen, keys without echo,

@@ -87,6 +87,17 @@ void restoreTerminalRaw(bool cancelFirst) {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
+void writeLateNote() {
+  static constexpr char kNote[] = "quirk: stopped; fg brings it back\r\n";
+  sigset_t ttou;
+  sigset_t before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, &before);
+  writeAllRaw(gShared.outFd, kNote, sizeof kNote - 1);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
 void wakeUp() {
   const int saved = errno;
   const char byte = 1;
@@ -125,7 +136,11 @@ void onStop(int) {
     return;
   }
   if (gShared.active != 0) {
+    // A wrapper's shell may have taken the terminal back already, its note and prompt
+    // drawn on our screen and gone with it: say what happened in their place.
+    const bool late = tcgetpgrp(gShared.inFd) != getpgrp();
     restoreTerminalRaw(true);
+    if (late) writeLateNote();
     gShared.stops = gShared.stops + 1;
   }
   sigset_t pending;

@@ -393,15 +393,17 @@ TEST_F(EndToEnd, CtrlZThroughAWrapperUnderLoadAlwaysComesBack) {
   ASSERT_TRUE(tmux.waitForText("What type of monitor", milliseconds(20000))) << tmux.screen();
   for (int round = 1; round <= 4; ++round) {
     tmux.keys("C-z");
-    // Slow on purpose: quirk may get its turn on the busy core only after a while.
+    // Slow on purpose: quirk may get its turn on the busy core only after a while. When
+    // the shell was first, its note went with quirk's screen; the shell knows all the same.
     const milliseconds patience(20000);
-    ASSERT_TRUE(tmux.waitForText("Stopped", patience)) << "round " << round << "\n" << tmux.screen();
     ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.flags() == "alt=0 cursor=1\n"; }, patience))
         << "round " << round << ": " << tmux.flags() << "\n"
         << tmux.screen();
-    tmux.text("clear; [ \"$settings\" = \"$(stty -g)\" ] && echo TTY-SAME-" + std::to_string(round));
+    const std::string same = "TTY-SAME-" + std::to_string(round);
+    tmux.text("clear; jobs; [ \"$settings\" = \"$(stty -g)\" ] && echo " + same);
     tmux.keys("Enter");
-    ASSERT_TRUE(tmux.waitForText("TTY-SAME-" + std::to_string(round), patience)) << tmux.screen();
+    ASSERT_TRUE(tmux.waitForText(same, patience)) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("Stopped"), std::string::npos) << tmux.screen();
     tmux.text("fg");
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText("What type of monitor", patience))

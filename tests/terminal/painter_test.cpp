@@ -20,7 +20,8 @@ class Painter : public ::testing::Test {
  protected:
   void start(PainterConfig config, TerminalSize size) {
     size_ = size;
-    painter_ = std::make_unique<ScreenPainter>(config, size);
+    painter_ = std::make_unique<ScreenPainter>(config, size, TerminalText{},
+                                               [] { return std::make_unique<PictureRenderer>(); });
     vt_ = std::make_unique<VtModel>(size.columns, size.rows);
   }
   // Paints and returns the bytes sent.
