@@ -8,7 +8,8 @@
 namespace quirk {
 namespace {
 
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+// What iconv_open answers when it cannot convert.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 
 // The VT100 line-drawing name of a character, or 0. Double and mixed box lines take the
 // single line's name: the alternate character set has only those.
@@ -166,16 +167,18 @@ bool isUtf8(std::string_view codeset) {
 
 TextEncoder::TextEncoder(const std::string& codeset, AlternateCharset acs)
     : utf8_(isUtf8(codeset)), acs_(std::move(acs)) {
-  if (!utf8_) converter_ = iconv_open(codeset.c_str(), "UTF-32LE");
+  if (utf8_) return;
+  const iconv_t opened = iconv_open(codeset.c_str(), "UTF-32LE");
+  if (opened != kNoConverter) converter_ = opened;
 }
 
 TextEncoder::~TextEncoder() {
-  if (converter_ != kNoConverter) iconv_close(converter_);
+  if (converter_ != nullptr) iconv_close(converter_);
 }
 
 TextEncoder::Encoded TextEncoder::encodeAnew(char32_t ch) {
   if (ch < 0x80) return {std::string(1, static_cast<char>(ch)), false, true};
-  if (converter_ != kNoConverter) {
+  if (converter_ != nullptr) {
     std::string bytes = convert(converter_, ch);
     if (!bytes.empty()) return {std::move(bytes), false, true};
   }

@@ -49,7 +49,7 @@ class TextEncoder {
 
   bool utf8_ = true;
   AlternateCharset acs_;
-  iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+  iconv_t converter_ = nullptr;  // none in UTF-8, or when the codeset is unknown to iconv
   std::unordered_map<char32_t, Encoded> cache_;
   bool inAlternate_ = false;
 };
