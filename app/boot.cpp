@@ -80,9 +80,9 @@ Host makeHost(const Options& options) {
     if (options.terminalGraphics == "kitty") terminal.graphics = TerminalGraphics::kitty;
     if (options.terminalGraphics == "sixel") terminal.graphics = TerminalGraphics::sixel;
     if (options.terminalGraphics == "symbols") terminal.graphics = TerminalGraphics::symbols;
-    terminal.pictures = []() -> std::unique_ptr<PictureRenderer> {
+    terminal.pictures = []() -> std::unique_ptr<PictureDrawer> {
       std::string error;
-      if (const PictureModule* module = loadPictureModule(error)) return module->makePictureRenderer();
+      if (const PictureModule* module = loadPictureModule(error)) return module->makePictureDrawer();
       std::cerr << "quirk: no pictures in the terminal (" << error << ")\n";
       return nullptr;
     };

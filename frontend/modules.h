@@ -18,13 +18,13 @@ struct WindowModule {
   std::unique_ptr<Speaker> (*makeSdlSpeaker)() = nullptr;
 };
 
-class PictureRenderer;
+class PictureDrawer;
 
 // What the terminal's pictures module offers: libchafa's renderer. Loading chafa builds
 // its symbol tables, so it waits for the first picture rather than delaying the first
 // screen.
 struct PictureModule {
-  std::unique_ptr<PictureRenderer> (*makePictureRenderer)() = nullptr;
+  std::unique_ptr<PictureDrawer> (*makePictureDrawer)() = nullptr;
 };
 
 // What the audio file module offers.

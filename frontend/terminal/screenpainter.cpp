@@ -97,7 +97,7 @@ void ScreenPainter::setGraphics(TerminalGraphics graphics, std::string& out) {
   if (shown_ == Shown::symbols || shown_ == Shown::image) repaint(out);
 }
 
-PictureRenderer* ScreenPainter::pictures() {
+PictureDrawer* ScreenPainter::pictures() {
   if (!picturesTried_) {
     picturesTried_ = true;
     if (makePictures_) pictures_ = makePictures_();
@@ -196,7 +196,7 @@ void ScreenPainter::drawPicture(std::string& out) {
   const bool sixel = config_.graphics == TerminalGraphics::sixel;
   const PictureLayout layout = pictureLayout(size_, sixel ? 1 : 0);
   const bool full = (shown_ != Shown::symbols && shown_ != Shown::image) || dirty_;
-  PictureRenderer* const renderer = pictures();
+  PictureDrawer* const renderer = pictures();
   if (renderer == nullptr) {
     if (full) clearAll(out);
     shown_ = Shown::symbols;

@@ -84,9 +84,9 @@ class ScreenPainter {
   TextEncoder encoder_;
   // Made for the first picture: its tables cost a millisecond the first screen need not
   // wait for. Null when there is no renderer.
-  PictureRenderer* pictures();
+  PictureDrawer* pictures();
   PictureFactory makePictures_;
-  std::unique_ptr<PictureRenderer> pictures_;
+  std::unique_ptr<PictureDrawer> pictures_;
   bool picturesTried_ = false;
 
   // The screen last painted, so a resize or a return from Ctrl-Z can draw it again.

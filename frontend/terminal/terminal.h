@@ -11,8 +11,8 @@ namespace quirk {
 // How graphics modes are drawn in a terminal.
 enum class TerminalGraphics { kitty, sixel, symbols };
 
-class PictureRenderer;
-using PictureFactory = std::function<std::unique_ptr<PictureRenderer>()>;
+class PictureDrawer;
+using PictureFactory = std::function<std::unique_ptr<PictureDrawer>()>;
 
 struct TerminalOptions {
   std::optional<bool> doubleWidth;           // --double-width on|off; else found from the terminal

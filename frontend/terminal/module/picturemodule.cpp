@@ -3,10 +3,10 @@
 
 namespace {
 
-std::unique_ptr<quirk::PictureRenderer> makePictureRenderer() { return std::make_unique<quirk::PictureRenderer>(); }
+std::unique_ptr<quirk::PictureDrawer> makePictureDrawer() { return std::make_unique<quirk::PictureRenderer>(); }
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const quirk::PictureModule quirkPictureModule = {
-    &makePictureRenderer,
+    &makePictureDrawer,
 };
