@@ -97,6 +97,12 @@ void ScreenPainter::setGraphics(TerminalGraphics graphics, std::string& out) {
   if (shown_ == Shown::symbols || shown_ == Shown::image) repaint(out);
 }
 
+void ScreenPainter::setColors(ColorDepth colors, std::string& out) {
+  if (config_.colors == colors) return;
+  config_.colors = colors;
+  repaint(out);
+}
+
 PictureDrawer* ScreenPainter::pictures() {
   if (!picturesTried_) {
     picturesTried_ = true;

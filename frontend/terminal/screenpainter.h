@@ -48,6 +48,8 @@ class ScreenPainter {
   // How graphics modes are drawn, learnt once the terminal answered; a picture on the
   // screen is drawn again the new way.
   void setGraphics(TerminalGraphics graphics, std::string& out);
+  // The colours learnt later (tmux's answer): everything is drawn again in them.
+  void setColors(ColorDepth colors, std::string& out);
 
   const PainterConfig& config() const { return config_; }
   const TerminalSize& size() const { return size_; }

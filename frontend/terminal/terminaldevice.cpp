@@ -305,7 +305,7 @@ void TerminalDevice::write(std::string_view bytes) {
   }
 }
 
-void TerminalDevice::wait(Clock::time_point until, std::string& input) {
+void TerminalDevice::wait(Clock::time_point until, std::string& input, int alsoWatch) {
   const Clock::duration left = until - Clock::now();
   timespec timeout{};
   if (left > Clock::duration::zero()) {
@@ -313,17 +313,22 @@ void TerminalDevice::wait(Clock::time_point until, std::string& input) {
     timeout.tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
     timeout.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
   }
-  // Once the terminal has gone only the wake-up pipe is watched: a hung-up terminal
-  // would report itself ready for ever.
-  std::array<pollfd, 2> fds = {{{wakeRead_, POLLIN, 0}, {inFd_, POLLIN, 0}}};
-  const int ready = ppoll(fds.data(), alive_ ? 2 : 1, &timeout, nullptr);
+  // Once the terminal has gone it is not watched: a hung-up terminal would report
+  // itself ready for ever.
+  std::array<pollfd, 3> fds{};
+  nfds_t count = 0;
+  fds[count++] = {wakeRead_, POLLIN, 0};
+  if (alsoWatch >= 0) fds[count++] = {alsoWatch, POLLIN, 0};
+  pollfd* const terminal = alive_ ? &fds[count++] : nullptr;
+  if (terminal != nullptr) *terminal = {inFd_, POLLIN, 0};
+  const int ready = ppoll(fds.data(), count, &timeout, nullptr);
   if (ready <= 0) return;
   if ((fds[0].revents & POLLIN) != 0) {
     char drain[64];
     while (read(wakeRead_, drain, sizeof drain) > 0) {
     }
   }
-  if (alive_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+  if (terminal != nullptr && (terminal->revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
     char buffer[4096];
     const ssize_t got = read(inFd_, buffer, sizeof buffer);
     if (got > 0) {

@@ -43,8 +43,9 @@ class TerminalDevice {
   TerminalSize size() const;
   void write(std::string_view bytes);
 
-  // Blocks until input, a signal or the time; appends what was read.
-  void wait(Clock::time_point until, std::string& input);
+  // Blocks until input, a signal, the time, or `alsoWatch` (when not -1) can be read;
+  // appends what was read from the terminal.
+  void wait(Clock::time_point until, std::string& input, int alsoWatch = -1);
   TerminalEvents takeEvents();
 
   // Takes the terminal over again after a stop and a continue.

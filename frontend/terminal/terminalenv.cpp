@@ -73,10 +73,10 @@ bool drawsDoubleWidthLines(const TerminalEnvironment& env) {
 
 ColorDepth colorDepth(const TerminalEnvironment& env, const TerminfoEntry& terminfo) {
   constexpr int kDirectColors = 1 << 24;
-  if (env.inScreen && !env.inTmux) return terminfo.directColor ? ColorDepth::trueColor : ColorDepth::sixteen;
+  const bool terminfoSays = terminfo.directColor || terminfo.colors >= kDirectColors;
+  if ((env.inScreen && !env.inTmux) || env.inTmux) return terminfoSays ? ColorDepth::trueColor : ColorDepth::sixteen;
   if (env.colorTerm == "truecolor" || env.colorTerm == "24bit") return ColorDepth::trueColor;
-  if (terminfo.directColor || terminfo.colors >= kDirectColors) return ColorDepth::trueColor;
-  if (env.inTmux) return ColorDepth::trueColor;
+  if (terminfoSays) return ColorDepth::trueColor;
   const std::string_view program = env.termProgram;
   if (env.kittyWindow || env.term == "xterm-kitty" || env.vteVersion >= 3600 || env.konsole || env.alacritty ||
       env.term == "alacritty" || env.windowsTerminal || program == "iTerm.app" || program == "WezTerm" ||
@@ -85,6 +85,10 @@ ColorDepth colorDepth(const TerminalEnvironment& env, const TerminfoEntry& termi
   }
   if (env.term == "linux" || startsWith(env.term, "linux-")) return ColorDepth::sixteenDarkBackgrounds;
   return ColorDepth::sixteen;
+}
+
+bool asksTmuxForColor(const TerminalEnvironment& env, const TerminfoEntry& terminfo) {
+  return env.inTmux && colorDepth(env, terminfo) != ColorDepth::trueColor;
 }
 
 std::optional<TerminalGraphics> graphicsFromEnvironment(const TerminalEnvironment& env) {

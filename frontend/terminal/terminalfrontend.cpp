@@ -37,6 +37,7 @@ TerminalFrontEnd::TerminalFrontEnd(int inFd, int outFd, const TerminalOptions& o
   awaitingAttributes_ = !options.graphics && !graphicsFromEnvironment(env);
   painter_ = std::make_unique<ScreenPainter>(config, device_->size(), text, options.pictures);
   if (awaitingAttributes_) query_ = escape::kPrimaryDeviceAttributes;
+  askTmux_ = asksTmuxForColor(env, terminfo);
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() { shutdown(); }
@@ -49,9 +50,26 @@ void TerminalFrontEnd::flush(std::string& out) {
   }
   device_->write(out);
   out.clear();
+  // tmux is asked once the first screen is out: its server would answer the question
+  // before drawing the screen.
+  if (askTmux_) {
+    askTmux_ = false;
+    tmux_ = std::make_unique<TmuxQuery>();
+    if (tmux_->fd() < 0) tmux_.reset();
+  }
 }
 
 void TerminalFrontEnd::takeAnswers() {
+  if (tmux_) {
+    if (const std::optional<std::string> features = tmux_->read()) {
+      tmux_.reset();
+      if (featuresListRgb(*features)) {
+        std::string out;
+        painter_->setColors(ColorDepth::trueColor, out);
+        flush(out);
+      }
+    }
+  }
   const std::optional<std::string> attributes = decoder_.takeDeviceAttributes();
   if (!attributes || !awaitingAttributes_) return;
   awaitingAttributes_ = false;
@@ -101,7 +119,7 @@ void TerminalFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadli
     Clock::time_point until = deadline;
     if (const auto pending = decoder_.pendingUntil()) until = std::min(until, *pending);
     std::string input;
-    device_->wait(until, input);
+    device_->wait(until, input, tmux_ ? tmux_->fd() : -1);
     looked = true;
     decoder_.feed(input, Clock::now(), keys_);
     takeAnswers();

@@ -11,6 +11,7 @@
 #include "frontend/terminal/terminaldevice.h"
 #include "frontend/terminal/terminalenv.h"
 #include "frontend/terminal/terminfo.h"
+#include "frontend/terminal/tmuxquery.h"
 #include "machine/frontend.h"
 
 namespace quirk {
@@ -44,6 +45,8 @@ class TerminalFrontEnd final : public FrontEnd {
   std::unique_ptr<TerminalDevice> device_;
   std::unique_ptr<ScreenPainter> painter_;
   KeyDecoder decoder_;
+  bool askTmux_ = false;
+  std::unique_ptr<TmuxQuery> tmux_;  // asked whether 24-bit colour gets through
   std::string query_;                // sent with the first screen
   bool awaitingAttributes_ = false;  // the Primary DA answer decides sixel or symbols
   std::vector<KeyPress> keys_;

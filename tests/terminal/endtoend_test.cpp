@@ -50,6 +50,13 @@ class TmuxSession {
     const std::string children = run("cat /proc/" + pid + "/task/" + pid + "/children 2>/dev/null");
     return children.empty() ? 0 : std::stoi(children);
   }
+  // A control-mode client with the given terminal features, attached until the session ends.
+  void attachControlClient(const std::string& features) {
+    run("(sleep 60 | " + tmux() + " -T " + features + " -C attach -t main >/dev/null 2>&1 &)");
+    waitFor([&](const std::string&) {
+      return run(tmux() + " list-clients -t main").find("control-mode") != std::string::npos;
+    });
+  }
   // The cursor's row and column, from 0.
   std::pair<int, int> cursor() {
     int row = -1;
@@ -143,14 +150,14 @@ TEST_F(EndToEnd, MenuIsDrawnAndTheTerminalComesBackAfterExit) {
   EXPECT_NE(screen.find(std::string(20, ' ') + "╔══"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Make Your Choice:"), std::string::npos);
 
-  // The bar moves down: Optics gets the bright white bar, in 24-bit colour inside tmux.
+  // The bar moves down: Optics gets the bright white bar. No client of this tmux has a
+  // terminal with 24-bit colour, so the 16 named colours.
   tmux.keys("Down");
   ASSERT_TRUE(tmux.waitFor([&](const std::string&) {
     const std::string coloured = tmux.screen(true);
     const std::size_t optics = coloured.find("ptics");
     const std::size_t line = coloured.rfind('\n', optics);
-    return optics != std::string::npos &&
-           coloured.substr(line, optics - line).find("48;2;255;255;255m") != std::string::npos;
+    return optics != std::string::npos && coloured.substr(line, optics - line).find("107m") != std::string::npos;
   })) << tmux.screen(true);
 
   tmux.keys("e");
@@ -286,6 +293,23 @@ TEST_P(TerminalSizes, SetupThenGoWholeOnTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, TerminalSizes, ::testing::Values(24, 25),
                          [](const auto& info) { return "80x" + std::to_string(info.param); });
+
+TEST_F(EndToEnd, TmuxWhoseClientHasRgbGets24BitColour) {
+  TmuxSession tmux(command());
+  // A client whose terminal has RGB, as tmux learns from terminal-features or -T.
+  tmux.attachControlClient("RGB,256");
+  reachMenu(tmux);
+  tmux.keys("Down");
+  EXPECT_TRUE(tmux.waitFor([&](const std::string&) {
+    const std::string coloured = tmux.screen(true);
+    const std::size_t optics = coloured.find("ptics");
+    const std::size_t line = coloured.rfind('\n', optics);
+    return optics != std::string::npos &&
+           coloured.substr(line, optics - line).find("48;2;255;255;255m") != std::string::npos;
+  })) << tmux.screen(true);
+  tmux.keys("C-c");
+  expectGivenBack(tmux);
+}
 
 TEST_F(EndToEnd, ADumbTerminalGetsOneLineAndStatusOne) {
   TmuxSession tmux("TERM=dumb " + std::string(QUIRK_BINARY) + " --display terminal --mute --disk " +

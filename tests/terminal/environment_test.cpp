@@ -15,6 +15,7 @@
 #include "frontend/terminal/terminalenv.h"
 #include "frontend/terminal/terminalfrontend.h"
 #include "frontend/terminal/terminfo.h"
+#include "frontend/terminal/tmuxquery.h"
 #include "machine/screen.h"
 #include "tests/support/harness.h"
 #include "tests/support/shell.h"
@@ -132,28 +133,42 @@ TEST_P(ColorDepths, ComeFromTheTerminalsOwnDescription) {
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, ColorDepths,
-    ::testing::Values(DepthCase{"colorterm_truecolor", env("xterm", "truecolor"), terminfo(8), ColorDepth::trueColor},
-                      DepthCase{"colorterm_24bit", env("xterm", "24bit"), terminfo(8), ColorDepth::trueColor},
-                      DepthCase{"colorterm_other", env("xterm", "yes"), terminfo(8), ColorDepth::sixteen},
-                      DepthCase{"xterm_256color", env("xterm-256color"), terminfo(256), ColorDepth::sixteen},
-                      DepthCase{"terminfo_rgb_or_tc", env("xterm-direct"), terminfo(256, true), ColorDepth::trueColor},
-                      DepthCase{"terminfo_direct_colors", env("xterm-direct"), terminfo(1 << 24),
-                                ColorDepth::trueColor},
-                      DepthCase{"tmux_passes_it_on", inTmux(), terminfo(256), ColorDepth::trueColor},
-                      DepthCase{"gnu_screen_drops_it", with(inScreen(), [](auto& e) { e.colorTerm = "truecolor"; }),
-                                terminfo(8), ColorDepth::sixteen},
-                      DepthCase{"kitty", kittyWindow(), terminfo(256), ColorDepth::trueColor},
-                      DepthCase{"vte_new", with(gnomeTerminal(), [](auto& e) { e.vteVersion = 7600; }), terminfo(256),
-                                ColorDepth::trueColor},
-                      DepthCase{"vte_old", with(gnomeTerminal(), [](auto& e) { e.vteVersion = 3405; }), terminfo(256),
-                                ColorDepth::sixteen},
-                      DepthCase{"konsole", with(env("xterm-256color"), [](auto& e) { e.konsole = true; }),
-                                terminfo(256), ColorDepth::trueColor},
-                      DepthCase{"iterm", with(env("xterm-256color"), [](auto& e) { e.termProgram = "iTerm.app"; }),
-                                terminfo(256), ColorDepth::trueColor},
-                      DepthCase{"linux_console", env("linux"), terminfo(8), ColorDepth::sixteenDarkBackgrounds},
-                      DepthCase{"unknown_terminal", env("vt420"), TerminfoEntry{}, ColorDepth::sixteen}),
+    ::testing::Values(
+        DepthCase{"colorterm_truecolor", env("xterm", "truecolor"), terminfo(8), ColorDepth::trueColor},
+        DepthCase{"colorterm_24bit", env("xterm", "24bit"), terminfo(8), ColorDepth::trueColor},
+        DepthCase{"colorterm_other", env("xterm", "yes"), terminfo(8), ColorDepth::sixteen},
+        DepthCase{"xterm_256color", env("xterm-256color"), terminfo(256), ColorDepth::sixteen},
+        DepthCase{"terminfo_rgb_or_tc", env("xterm-direct"), terminfo(256, true), ColorDepth::trueColor},
+        DepthCase{"terminfo_direct_colors", env("xterm-direct"), terminfo(1 << 24), ColorDepth::trueColor},
+        DepthCase{"tmux_until_it_answers", inTmux(), terminfo(256), ColorDepth::sixteen},
+        DepthCase{"tmux_colorterm_is_the_outer_terminals", with(inTmux(), [](auto& e) { e.colorTerm = "truecolor"; }),
+                  terminfo(256), ColorDepth::sixteen},
+        DepthCase{"tmux_direct_terminfo", inTmux(), terminfo(256, true), ColorDepth::trueColor},
+        DepthCase{"gnu_screen_drops_it", with(inScreen(), [](auto& e) { e.colorTerm = "truecolor"; }), terminfo(8),
+                  ColorDepth::sixteen},
+        DepthCase{"kitty", kittyWindow(), terminfo(256), ColorDepth::trueColor},
+        DepthCase{"vte_new", with(gnomeTerminal(), [](auto& e) { e.vteVersion = 7600; }), terminfo(256),
+                  ColorDepth::trueColor},
+        DepthCase{"vte_old", with(gnomeTerminal(), [](auto& e) { e.vteVersion = 3405; }), terminfo(256),
+                  ColorDepth::sixteen},
+        DepthCase{"konsole", with(env("xterm-256color"), [](auto& e) { e.konsole = true; }), terminfo(256),
+                  ColorDepth::trueColor},
+        DepthCase{"iterm", with(env("xterm-256color"), [](auto& e) { e.termProgram = "iTerm.app"; }), terminfo(256),
+                  ColorDepth::trueColor},
+        DepthCase{"linux_console", env("linux"), terminfo(8), ColorDepth::sixteenDarkBackgrounds},
+        DepthCase{"unknown_terminal", env("vt420"), TerminfoEntry{}, ColorDepth::sixteen}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalChoices, TmuxIsAskedOnlyWhereItDecides) {
+  EXPECT_TRUE(asksTmuxForColor(inTmux(), terminfo(256)));
+  EXPECT_FALSE(asksTmuxForColor(inTmux(), terminfo(256, true)));
+  EXPECT_FALSE(asksTmuxForColor(env("xterm-256color"), terminfo(256)));
+  EXPECT_TRUE(featuresListRgb("256,RGB,clipboard"));
+  EXPECT_TRUE(featuresListRgb("RGB"));
+  EXPECT_FALSE(featuresListRgb("256,clipboard,title"));
+  EXPECT_FALSE(featuresListRgb("RGBX,256"));
+  EXPECT_FALSE(featuresListRgb(""));
+}
 
 // Entries of our own, compiled with tic, read the way the front end reads TERM's.
 TEST(TerminfoEntries, TellColoursCursorAndLineDrawing) {
