@@ -5,6 +5,7 @@
 #   make test      build everything with the tests, and run them
 #   make install   install into PREFIX (default /usr/local; DESTDIR works too)
 #   make deb       build the Debian package in build-deb/
+#   make fuzz      build the fuzz targets in build-fuzz/ and run each for FUZZ_SECONDS
 BUILD ?= build
 DEB_BUILD ?= build-deb
 JOBS ?= $(shell nproc)
@@ -13,7 +14,17 @@ PREFIX ?= /usr/local
 # Empty: the disk in ~/.local/share/quirk/disk. DISK=dir runs on that folder instead.
 DISK ?=
 
-.PHONY: run test build build-quirk install deb clean
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
+FUZZ_JOBS ?= 2
+
+.PHONY: run test build build-quirk install deb fuzz clean web web-run web-test
+
+# The web site: `make web` builds build-web/site/, `make web-run` serves it on this
+# machine. Emscripten's JavaScript tools find Debian's acorn through NODE_PATH.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+WEB_NODE_PATH ?= /usr/share/nodejs
 
 # One build folder for both: `run` configures it without the tests when it is new and
 # builds only quirk; `test` turns the tests on.
@@ -59,5 +70,31 @@ deb:
 	cd $(DEB_BUILD) && cpack -G DEB
 	@ls $(DEB_BUILD)/*.deb
 
+# Every fuzz target for FUZZ_SECONDS each under ASan and UBSan (clang and libFuzzer);
+# a longer run: make fuzz FUZZ_SECONDS=600
+fuzz:
+	@./tools/install-deps run fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DQUIRK_FUZZ=ON -DQUIRK_WINDOW=OFF -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) ./fuzz/run $(FUZZ_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(DEB_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+
+$(WEB_BUILD)/CMakeCache.txt:
+	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+
+web:
+	@./tools/install-deps web
+	@$(MAKE) --no-print-directory $(WEB_BUILD)/CMakeCache.txt
+	NODE_PATH=$(WEB_NODE_PATH) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-run: web
+	@echo "The disk in your browser: http://127.0.0.1:$(WEB_PORT)/  (Ctrl-C stops the server)"
+	@cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
+# The site in headless Chromium, next to the native quirk's screenshots of the same keys.
+web-test: web build
+	@./tools/install-deps browser
+	/usr/bin/python3 tests/web/browser_test.py --site $(WEB_BUILD)/site --quirk $(BUILD)/app/quirk

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "app/stderrhold.h"
 #include "app/userfiles.h"
 #include "frontend/files/dump.h"
+#include "frontend/files/wav.h"
 #include "frontend/headless/headless.h"
 #include "machine/machine.h"
 #ifdef QUIRK_HAVE_TERMINAL
@@ -29,34 +31,48 @@ bool graphicalDisplay() {
   return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// Passes everything to the terminal's front end and opens the speaker once the first
-// screen is out: loading SDL beside the start-up made the first screen late.
-class TerminalWithSpeaker final : public FrontEnd {
- public:
-  TerminalWithSpeaker(std::unique_ptr<FrontEnd> terminal, BackgroundSpeaker* speaker)
-      : terminal_(std::move(terminal)), speaker_(speaker) {}
+// Over SSH the machine's speaker would sound on the far machine, not where the user is.
+bool overSsh() {
+  const char* connection = std::getenv("SSH_CONNECTION");
+  const char* tty = std::getenv("SSH_TTY");
+  return (connection != nullptr && *connection != '\0') || (tty != nullptr && *tty != '\0');
+}
 
-  bool realTime() const override { return terminal_->realTime(); }
+// Passes everything to a front end and opens the speaker once the first screen is out:
+// loading the sound libraries beside the start-up made the first screen late.
+class WithSpeaker final : public FrontEnd {
+ public:
+  WithSpeaker(std::unique_ptr<FrontEnd> frontEnd, BackgroundSpeaker* speaker)
+      : frontEnd_(std::move(frontEnd)), speaker_(speaker) {}
+
+  bool realTime() const override { return frontEnd_->realTime(); }
   void present(const Screen& screen) override {
-    terminal_->present(screen);
+    frontEnd_->present(screen);
     if (speaker_ != nullptr) speaker_->open();
   }
   void waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) override {
-    terminal_->waitForInput(deadline, sink);
+    frontEnd_->waitForInput(deadline, sink);
   }
-  void shutdown() override { terminal_->shutdown(); }
+  void shutdown() override { frontEnd_->shutdown(); }
 
  private:
-  std::unique_ptr<FrontEnd> terminal_;
+  std::unique_ptr<FrontEnd> frontEnd_;
   BackgroundSpeaker* speaker_;
 };
 
 // Destroyed in reverse: the front end first, then the speaker, then stderr given back.
 struct Host {
   std::unique_ptr<StderrHold> stderrHold;
-  std::unique_ptr<Speaker> speaker;
+  std::unique_ptr<BackgroundSpeaker> speaker;
   std::unique_ptr<FrontEnd> frontEnd;
+  bool soundOn = false;
 };
+
+std::filesystem::path diskParent(const std::filesystem::path& disk) {
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::absolute(disk), ec);
+  return ec ? disk : folder.parent_path();
+}
 
 Host makeHost(const Options& options) {
   Host host;
@@ -64,13 +80,21 @@ Host makeHost(const Options& options) {
   if (display == Display::window) {
     std::string error;
     const WindowModule* module = loadWindowModule(error);
-    if (module != nullptr) host.frontEnd = module->makeWindowFrontEnd();
-    if (!host.frontEnd) {
+    host.soundOn = options.sound.value_or(true);
+    if (host.soundOn) host.speaker = std::make_unique<BackgroundSpeaker>(BackgroundSpeaker::Opening::inPlace);
+    WindowOptions window;
+    window.scale = options.scale;
+    window.fullscreen = options.fullscreen;
+    window.screenshotFallback = diskParent(options.machine.disk);
+    if (BackgroundSpeaker* speaker = host.speaker.get())
+      window.toggleSound = [speaker] { return speaker->toggleSound(); };
+    std::unique_ptr<FrontEnd> frontEnd = module != nullptr ? module->makeWindowFrontEnd(window) : nullptr;
+    if (frontEnd) {
+      host.frontEnd = std::make_unique<WithSpeaker>(std::move(frontEnd), host.speaker.get());
+    } else {
       if (options.display) throw std::runtime_error(module ? "cannot open a window on this display" : error);
+      host.speaker.reset();
       display = Display::terminal;
-    } else if (!options.machine.mute) {
-      // After the window, so that SDL still catches the signals for it.
-      host.speaker = module->makeSdlSpeaker();
     }
   }
   if (display == Display::terminal) {
@@ -80,41 +104,55 @@ Host makeHost(const Options& options) {
     if (options.terminalGraphics == "kitty") terminal.graphics = TerminalGraphics::kitty;
     if (options.terminalGraphics == "sixel") terminal.graphics = TerminalGraphics::sixel;
     if (options.terminalGraphics == "symbols") terminal.graphics = TerminalGraphics::symbols;
-    terminal.pictures = []() -> std::unique_ptr<PictureDrawer> {
+    terminal.symbolMatcher = []() -> std::unique_ptr<SymbolMatcher> {
       std::string error;
-      if (const PictureModule* module = loadPictureModule(error)) return module->makePictureDrawer();
-      std::cerr << "quirk: no pictures in the terminal (" << error << ")\n";
+      if (const PictureModule* module = loadPictureModule(error)) return module->makeSymbolMatcher();
+      std::cerr << "quirk: the pictures module did not load (" << error << "); pictures are drawn coarsely\n";
       return nullptr;
     };
     host.stderrHold = std::make_unique<StderrHold>();
-    BackgroundSpeaker* speaker = nullptr;
-    if (!options.machine.mute) {
-      auto background = std::make_unique<BackgroundSpeaker>();
-      speaker = background.get();
-      host.speaker = std::move(background);
-    }
-    host.frontEnd = std::make_unique<TerminalWithSpeaker>(makeTerminalFrontEnd(terminal), speaker);
+    host.soundOn = options.sound.value_or(!overSsh());
+    if (host.soundOn) host.speaker = std::make_unique<BackgroundSpeaker>(BackgroundSpeaker::Opening::background);
+    host.frontEnd = std::make_unique<WithSpeaker>(makeTerminalFrontEnd(terminal), host.speaker.get());
 #else
     throw std::runtime_error("this quirk was built without the terminal front end");
 #endif
   }
-  if (display == Display::headless) host.frontEnd = std::make_unique<HeadlessFrontEnd>();
+  if (display == Display::headless) {
+    host.frontEnd = std::make_unique<HeadlessFrontEnd>(HeadlessFrontEnd::Signals::powerOff);
+    host.soundOn = options.sound.value_or(true);
+  }
   return host;
 }
 
-void writeOutputs(const Options& options, const Machine& machine) {
+// Every file asked for is written, even when one fails; the failures come back, one
+// line each.
+std::vector<std::string> writeOutputs(const Options& options, Machine& machine) {
+  std::vector<std::string> failures;
+  auto attempt = [&failures](const std::function<void()>& write) {
+    try {
+      write();
+    } catch (const std::exception& error) {
+      failures.emplace_back(error.what());
+    }
+  };
+  attempt([&] { machine.finishTrace(); });
   if (!options.screenDumpPath.empty()) {
-    std::ofstream out(options.screenDumpPath, std::ios::binary);
-    out << screenDump(machine.screen());
-    if (!out) throw std::runtime_error("cannot write the screen dump " + options.screenDumpPath);
+    attempt([&] { writeScreenDump(options.screenDumpPath, machine.screen()); });
   }
-  if (!options.screenshotPath.empty()) writeScreenshot(options.screenshotPath, machine.screen());
+  if (!options.screenshotPath.empty()) attempt([&] { writeScreenshot(options.screenshotPath, machine.screen()); });
   if (!options.audioPath.empty()) {
-    std::string error;
-    const AudioFileModule* module = loadAudioFileModule(error);
-    if (module == nullptr) throw std::runtime_error("cannot record the audio file: " + error);
-    module->writeWav(options.audioPath, machine.toneLog());
+    attempt([&] {
+      std::string error;
+      const AudioFileModule* module = loadAudioFileModule(error);
+      if (module == nullptr) throw std::runtime_error("cannot record the audio file: " + error);
+      module->writeWav(options.audioPath, machine.toneLog());
+    });
+    if (machine.toneLog().endTicks > kWavMaxTicks) {
+      std::cerr << "quirk: the audio file " << options.audioPath << " holds the first hour of the run only\n";
+    }
   }
+  return failures;
 }
 
 // The command line over the user's settings file. The command line alone comes first,
@@ -165,10 +203,14 @@ int quirkMain(const std::vector<std::string>& args) {
   if (const std::optional<int> failed = prepareDisk(options.machine.disk)) return *failed;
   try {
     Host host = makeHost(options);
-    Machine machine(options.machine, *host.frontEnd);
+    MachineConfig config = options.machine;
+    config.mute = !host.soundOn;
+    Machine machine(config, *host.frontEnd);
     machine.setSpeaker(host.speaker.get());
     runToPowerOff(machine, options.command, options.exitWhenDone);
-    writeOutputs(options, machine);
+    const std::vector<std::string> failures = writeOutputs(options, machine);
+    for (const std::string& failure : failures) std::cerr << "quirk: " << failure << "\n";
+    if (!failures.empty()) return 1;
   } catch (const std::exception& error) {
     std::cerr << "quirk: " << error.what() << "\n";
     return 1;

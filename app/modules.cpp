@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -41,10 +43,55 @@ const void* loadTable(const char* file, const char* symbol, std::string& error) 
   return nullptr;
 }
 
+bool present(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
+bool soundCard() {
+  std::ifstream cards("/proc/asound/cards");
+  std::string first;
+  return cards && std::getline(cards, first) && first.find("no soundcards") == std::string::npos;
+}
+
+// A PipeWire or PulseAudio server to talk to, or an ALSA setup of the user's own.
+bool soundServer() {
+  if (std::getenv("PULSE_SERVER") != nullptr || std::getenv("ALSA_CONFIG_PATH") != nullptr) return true;
+  if (const char* home = std::getenv("HOME"); home != nullptr && present(std::filesystem::path(home) / ".asoundrc")) {
+    return true;
+  }
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr) return false;
+  const std::filesystem::path folder = runtime;
+  return present(folder / "pulse" / "native") || present(folder / "pipewire-0");
+}
+
+std::unique_ptr<Speaker> sdlSpeaker() {
+  std::string error;
+  const WindowModule* module = loadWindowModule(error);
+  return module != nullptr ? module->makeSdlSpeaker() : nullptr;
+}
+
+std::unique_ptr<Speaker> openHostSpeaker() {
+  if (std::getenv("SDL_AUDIODRIVER") != nullptr) return sdlSpeaker();
+  const bool server = soundServer();
+  if (!server && !soundCard()) return nullptr;
+  std::string error;
+  if (const SpeakerModule* module = loadSpeakerModule(error)) {
+    if (auto speaker = module->makeSpeaker()) return speaker;
+  }
+  // A sound server that ALSA does not lead to (no plugin for it): SDL talks to it itself.
+  return server ? sdlSpeaker() : nullptr;
+}
+
 }  // namespace
 
 const WindowModule* loadWindowModule(std::string& error) {
   return static_cast<const WindowModule*>(loadTable("quirk-window.so", kWindowModuleSymbol, error));
+}
+
+const SpeakerModule* loadSpeakerModule(std::string& error) {
+  return static_cast<const SpeakerModule*>(loadTable("quirk-speaker.so", kSpeakerModuleSymbol, error));
 }
 
 const AudioFileModule* loadAudioFileModule(std::string& error) {
@@ -58,32 +105,48 @@ const PictureModule* loadPictureModule(std::string& error) {
 void BackgroundSpeaker::open() {
   if (opened_) return;
   opened_ = true;
-  opening_ = std::thread([this] {
-    std::string error;
-    if (const WindowModule* module = loadWindowModule(error)) {
-      speaker_ = module->makeSdlSpeaker();
-    } else {
-      std::cerr << "quirk: no speaker (" << error << "); the machine runs silently\n";
-    }
-  });
+  const auto openIt = [this] {
+    speaker_ = openHostSpeaker();
+    if (!speaker_) std::cerr << "quirk: no audio device could be opened; the machine runs silently\n";
+  };
+  if (opening_ == Opening::background) {
+    thread_ = std::thread(openIt);
+  } else {
+    openIt();
+  }
 }
 
 BackgroundSpeaker::~BackgroundSpeaker() {
-  if (opening_.joinable()) opening_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 Speaker* BackgroundSpeaker::ready() {
   open();
-  if (opening_.joinable()) opening_.join();
+  if (thread_.joinable()) thread_.join();
   return speaker_.get();
 }
 
 void BackgroundSpeaker::start(int frequencyHz) {
-  if (Speaker* speaker = ready()) speaker->start(frequencyHz);
+  toneHz_ = frequencyHz;
+  if (Speaker* speaker = ready(); speaker != nullptr && soundOn_) speaker->start(frequencyHz);
 }
 
 void BackgroundSpeaker::stop() {
-  if (Speaker* speaker = ready()) speaker->stop();
+  toneHz_ = 0;
+  if (Speaker* speaker = ready(); speaker != nullptr && soundOn_) speaker->stop();
+}
+
+bool BackgroundSpeaker::toggleSound() {
+  soundOn_ = !soundOn_;
+  Speaker* speaker = ready();
+  if (speaker != nullptr && toneHz_ != 0) {
+    if (soundOn_) {
+      speaker->start(toneHz_);
+    } else {
+      speaker->stop();
+    }
+  }
+  return soundOn_;
 }
 
 }  // namespace quirk

@@ -11,15 +11,24 @@ namespace quirk {
 // The modules that sit beside the quirk executable; nullptr (with the reason in error)
 // when one cannot be loaded. A module stays loaded until the process ends.
 const WindowModule* loadWindowModule(std::string& error);
+const SpeakerModule* loadSpeakerModule(std::string& error);
 const AudioFileModule* loadAudioFileModule(std::string& error);
 const PictureModule* loadPictureModule(std::string& error);
 
-// The speaker for a terminal: open() loads the window module and opens the audio
-// device on a thread of their own, so the screen does not wait for them. A tone that
-// comes first waits.
+// The host's speaker, opened when the machine's first screen is out, so that screen does
+// not wait for the sound libraries: ALSA through the speaker module, else SDL audio
+// through the window module. Nothing is loaded where there is no sound card and no sound
+// server; SDL_AUDIODRIVER, when set, goes to SDL straight away. Without a device, one
+// line on stderr says the machine runs silently. A tone that comes before the speaker
+// is ready waits for it.
 class BackgroundSpeaker final : public Speaker {
  public:
-  BackgroundSpeaker() = default;
+  enum class Opening {
+    background,  // on a thread of its own (beside a terminal)
+    inPlace,     // in the caller's thread (beside a window, whose SDL is the caller's)
+  };
+
+  explicit BackgroundSpeaker(Opening opening) : opening_(opening) {}
   ~BackgroundSpeaker() override;
   BackgroundSpeaker(const BackgroundSpeaker&) = delete;
   BackgroundSpeaker& operator=(const BackgroundSpeaker&) = delete;
@@ -27,13 +36,19 @@ class BackgroundSpeaker final : public Speaker {
   void open();
   void start(int frequencyHz) override;
   void stop() override;
+  // The mute key: the host hears nothing, or hears again, and the machine does not know.
+  // Whether the sound is now on.
+  bool toggleSound();
 
  private:
   Speaker* ready();
 
+  Opening opening_;
   bool opened_ = false;
-  std::thread opening_;
+  std::thread thread_;
   std::unique_ptr<Speaker> speaker_;
+  bool soundOn_ = true;
+  int toneHz_ = 0;  // the tone the machine is playing, heard or not
 };
 
 }  // namespace quirk

@@ -52,6 +52,29 @@ double parseClock(const std::string& option, const std::string& value) {
 
 }  // namespace
 
+OptionError::OptionError(const std::string& message)
+    : std::invalid_argument([&message] {
+        std::string shown;
+        for (const char c : message) {
+          const auto byte = static_cast<unsigned char>(c);
+          if (c == '\r') {
+            shown += "\\r";
+          } else if (c == '\n') {
+            shown += "\\n";
+          } else if (c == '\t') {
+            shown += "\\t";
+          } else if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 15];
+          } else {
+            shown += c;
+          }
+        }
+        return shown;
+      }()) {}
+
 std::string usageText() {
   return R"(usage: quirk [OPTIONS] [COMMAND]
 
@@ -83,6 +106,8 @@ is on the disk, else PICKER7. At the prompt A> type GO, SETUP, PICKER7, CLS or E
 
 keys:
   F11, Alt+Enter             window: full screen on or off
+  F12                        window: save a 4:3 screenshot PNG in the pictures folder
+  Ctrl+M                     window: sound off or on
   Ctrl-C                     power the machine off and leave
   Ctrl-Z                     terminal: stop quirk for a while (fg brings it back)
 

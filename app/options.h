@@ -30,10 +30,12 @@ struct Options {
   bool version = false;
 };
 
-// A bad option or option value; the message is one line naming it.
+// A bad option or option value; the message is one line naming it. Control characters
+// of what the user typed show as \r, \n, \t or \xHH, so the line stays one line and
+// sends nothing to the terminal but text.
 class OptionError : public std::invalid_argument {
  public:
-  using std::invalid_argument::invalid_argument;
+  explicit OptionError(const std::string& message);
 };
 
 // A settings file: defaults for the long options, one `name = value` a line, a switch

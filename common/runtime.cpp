@@ -181,27 +181,29 @@ void Runtime::openText(std::string_view name, FileMode mode) {
   step();
   if (file_) fatal("File already open: " + file_->name);
   const std::string shown(name);
+  const std::string traced = traceValue(name);
   const char* modeName = mode == FileMode::read ? "read" : "write";
   auto file = std::make_unique<OpenFile>();
   file->name = shown;
   file->mode = mode;
   try {
     if (mode == FileMode::read) {
-      std::optional<std::string> text = machine_.disk().read(name);
-      if (!text) throw FileOpenError("File not found: " + shown);
+      std::string reason;
+      std::optional<std::string> text = machine_.disk().read(name, &reason);
+      if (!text) throw FileOpenError("Cannot open " + shown + " for reading: " + reason);
       file->text = std::move(*text);
     } else {
       file->write.emplace(machine_.disk().beginWrite(name));
     }
   } catch (const FileOpenError&) {
-    machine_.trace("open " + shown + " " + modeName + " failed");
+    machine_.trace("open " + traced + " " + modeName + " failed");
     throw;
   } catch (const std::exception& error) {
-    machine_.trace("open " + shown + " " + modeName + " failed");
+    machine_.trace("open " + traced + " " + modeName + " failed");
     throw FileOpenError("Cannot open " + shown + " for " + (mode == FileMode::read ? "reading" : "writing") + ": " +
                         error.what());
   }
-  machine_.trace("open " + shown + " " + modeName + " ok");
+  machine_.trace("open " + traced + " " + modeName + " ok");
   file_ = std::move(file);
 }
 

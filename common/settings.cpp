@@ -30,6 +30,12 @@ void readSettings(Runtime& rt, Settings& settings) {
 }
 
 void writeSettings(Runtime& rt, std::string_view name, const Settings& settings) {
+  // Nothing is escaped between the string line's quotes: a quote or a line end there
+  // would not read back, so such a drive is refused before the file is touched.
+  if (settings.driveSpec.find_first_of("\"\r\n") != std::string::npos) {
+    rt.fatal("The drive designator holds a double quote or a line end, which " + std::string(name) +
+             " cannot keep. Delete " + std::string(name) + ", then run SETUP.");
+  }
   rt.openText(name, FileMode::write);
   rt.writeValueLine(settings.monitor);
   rt.writeValueLine(settings.sound);

@@ -30,7 +30,8 @@ bool openSettings(Runtime& rt, std::string_view name);
 // line and telling the user to run SETUP or delete the file.
 void readSettings(Runtime& rt, Settings& settings);
 
-// Writes the file whole, in the order and forms above, and closes it.
+// Writes the file whole, in the order and forms above, and closes it. A drive
+// designator holding a double quote, CR or LF ends the program with a report first.
 void writeSettings(Runtime& rt, std::string_view name, const Settings& settings);
 
 }  // namespace quirk

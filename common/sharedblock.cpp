@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "machine/number.h"
+#include "machine/trace.h"
 
 namespace quirk {
 namespace {
@@ -72,7 +73,7 @@ SharedBlock SharedBlock::decode(const ChainData& data) {
 std::string SharedBlock::describe() const {
   return "lastChoice=" + formatNumber(lastChoice) + " monitor=" + formatNumber(monitor) +
          " sound=" + formatNumber(sound) + " highlightColor=" + std::to_string(highlightColor) + " driveSpec=\"" +
-         driveSpec + "\" extraFlag=" + formatNumber(extraFlag) + " metric=" + formatNumber(metric);
+         traceValue(driveSpec) + "\" extraFlag=" + formatNumber(extraFlag) + " metric=" + formatNumber(metric);
 }
 
 }  // namespace quirk

@@ -52,7 +52,7 @@ void Dos::showPrompt() { writeOnNewRow("A>", false); }
 bool Dos::runCommand(std::string_view line) {
   const std::string command = trim(line);
   if (command.empty()) return true;
-  machine_.trace("run " + command);
+  machine_.trace("run " + traceValue(command));
   const std::string word = commandWord(command);
 
   if (word == "EXIT") return false;
@@ -97,7 +97,7 @@ bool Dos::runBatch(std::string_view name) {
       const std::string command = trim(line);
       const std::string word = commandWord(command);
       if (word == "GO" || word == "GO.BAT") {
-        machine_.trace("run " + command);
+        machine_.trace("run " + traceValue(command));
         machine_.batchHandover();
         handedOver = true;
       } else if (!runCommand(line)) {

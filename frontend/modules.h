@@ -1,6 +1,9 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "machine/frontend.h"
@@ -8,23 +11,42 @@
 
 namespace quirk {
 
-// The window front end and the audio recorder are loadable modules, so that a start in
-// the terminal or headless does not load SDL and the codecs behind libsndfile: with them
-// linked in, loading the libraries alone took longer than dialog takes to draw its menu.
+// The window front end, the speaker and the audio recorder are loadable modules, so that
+// a start in the terminal or headless does not load SDL, the sound libraries and the
+// codecs behind libsndfile: with them linked in, loading the libraries alone took longer
+// than dialog takes to draw its menu.
+
+// How the window starts and what its own keys reach.
+struct WindowOptions {
+  std::optional<int> scale;  // whole multiples of 320x240; none: the largest that fits the desktop
+  bool fullscreen = false;
+  // Where a screenshot goes when the user has no pictures folder.
+  std::filesystem::path screenshotFallback;
+  // The mute key: turns the host's sound off or back on and says whether it is now on;
+  // empty when there is no speaker to turn.
+  std::function<bool()> toggleSound;
+};
 
 // What the window module offers.
 struct WindowModule {
-  std::unique_ptr<FrontEnd> (*makeWindowFrontEnd)() = nullptr;
+  std::unique_ptr<FrontEnd> (*makeWindowFrontEnd)(const WindowOptions& options) = nullptr;
+  // The speaker through SDL audio; nullptr when no device opens.
   std::unique_ptr<Speaker> (*makeSdlSpeaker)() = nullptr;
 };
 
-class PictureDrawer;
+// What the speaker module offers: the speaker through the host's sound library alone,
+// without SDL; nullptr when no device opens.
+struct SpeakerModule {
+  std::unique_ptr<Speaker> (*makeSpeaker)() = nullptr;
+};
 
-// What the terminal's pictures module offers: libchafa's renderer. Loading chafa builds
-// its symbol tables, so it waits for the first picture rather than delaying the first
-// screen.
+class SymbolMatcher;
+
+// What the terminal's pictures module offers: libchafa's symbol matcher. Loading
+// libchafa builds its symbol tables, so it waits for the first picture drawn with block
+// symbols rather than delaying the first screen.
 struct PictureModule {
-  std::unique_ptr<PictureDrawer> (*makePictureDrawer)() = nullptr;
+  std::unique_ptr<SymbolMatcher> (*makeSymbolMatcher)() = nullptr;
 };
 
 // What the audio file module offers.
@@ -34,6 +56,7 @@ struct AudioFileModule {
 
 // The names each module exports its table under.
 inline constexpr const char* kWindowModuleSymbol = "quirkWindowModule";
+inline constexpr const char* kSpeakerModuleSymbol = "quirkSpeakerModule";
 inline constexpr const char* kAudioFileModuleSymbol = "quirkAudioFileModule";
 inline constexpr const char* kPictureModuleSymbol = "quirkPictureModule";
 

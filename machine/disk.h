@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,20 +12,30 @@ namespace quirk {
 // with a path separator or a drive is refused, so a program stays in its folder.
 class Disk {
  public:
-  explicit Disk(std::filesystem::path root) : root_(std::move(root)) {}
+  // The largest file the programs may open for reading.
+  static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+
+  // Removes the new files that writers killed part-way left behind (see Write).
+  explicit Disk(std::filesystem::path root);
 
   const std::filesystem::path& root() const { return root_; }
 
   static bool validName(std::string_view name);
-  // The existing file that the name stands for, in whatever case it is stored.
+  // What the name stands for, whatever its case: of the folder's entries that match,
+  // the first in byte order ("SETUP.DAT" before "setup.dat"), for reading and writing
+  // alike, so every spelling of a name means the same entry.
   std::optional<std::filesystem::path> find(std::string_view name) const;
-  bool exists(std::string_view name) const { return find(name).has_value(); }
-  // The whole file, or nothing when it is missing or unreadable.
-  std::optional<std::string> read(std::string_view name) const;
+  // Whether the name stands for a file the programs can open for reading.
+  bool exists(std::string_view name) const { return read(name).has_value(); }
+  // The whole file; nothing when it is missing, not a regular file (a folder, a FIFO, a
+  // device), larger than kMaxFileBytes or unreadable, with the reason when asked for.
+  std::optional<std::string> read(std::string_view name, std::string* reason = nullptr) const;
 
   // A file being written whole: the bytes go to a new file beside the old one, which is
   // renamed over it on commit, so a failed write leaves the old contents. A link of that
-  // name is replaced, not followed. Dropping an uncommitted write removes the new file.
+  // name is replaced, not followed; a file replaced keeps its permissions. Dropping an
+  // uncommitted write removes the new file. The new file is named ".NAME.quirk-XXXXXX"
+  // and locked while its writer lives, which tells a killed writer's file from a live one.
   class Write {
    public:
     Write(const Write&) = delete;
@@ -34,7 +45,8 @@ class Disk {
     ~Write();
 
     void append(std::string_view bytes) { data_.append(bytes); }
-    // Writes, syncs and renames; throws std::runtime_error saying what failed.
+    // Writes, syncs, renames and syncs the folder; throws std::runtime_error saying
+    // what failed.
     void commit();
 
    private:
@@ -47,11 +59,13 @@ class Disk {
     std::string data_;
   };
 
-  // Creates the new file at once, so an unwritable disk shows at the opening.
-  // Throws std::runtime_error.
+  // Creates the new file at once, so an unwritable disk, or a file there that may not
+  // be written (read-only), shows at the opening. Throws std::runtime_error.
   Write beginWrite(std::string_view name) const;
 
  private:
+  void removeStaleWrites() const;
+
   std::filesystem::path root_;
 };
 

@@ -111,7 +111,8 @@ void Machine::batchHandover() {
 }
 
 void Machine::pumpInput() {
-  if (frontEnd_.realTime()) frontEnd_.waitForInput(TickClock::Host::now(), *this);
+  // Headless too: a signal asks it to power off through its front end.
+  frontEnd_.waitForInput(TickClock::Host::now(), *this);
   checkPowerOff();
 }
 
@@ -151,6 +152,7 @@ void Machine::sleepUntil(double tick, bool stopOnKey) {
     return;
   }
   while (clock_.now() < tick) {
+    trace_.flush();  // a machine waiting on the host has its trace out, for whoever watches it
     frontEnd_.waitForInput(clock_.hostTimeOf(tick), *this);
     checkPowerOff();
     if (stopOnKey && (!keyboard_.empty() || keyboard_.capsTrapPending())) return;
@@ -224,7 +226,7 @@ void Machine::runProgram(std::string_view name, std::optional<ChainData> block) 
 }
 
 void Machine::showFatal(std::string_view program, std::string_view message) {
-  trace("fatal " + std::string(program) + " " + std::string(message));
+  trace("fatal " + traceValue(program) + " " + traceValue(message));
   constexpr int kReportFg = 15;
   constexpr int kReportBg = 0;
   if (screen_.cursorColumn() > 1) screen_.newLine(kReportFg, kReportBg);
@@ -242,6 +244,7 @@ void Machine::powerOff() {
   poweredOff_ = true;
   toneLog_.endTicks = clock_.now();
   trace("poweroff");
+  trace_.flush();
   frontEnd_.shutdown();
 }
 

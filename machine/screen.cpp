@@ -60,9 +60,33 @@ void Screen::setPixel(int x, int y, int color) {
   const auto value = static_cast<std::uint8_t>(mode_ == kCgaMode ? (((color % 4) + 4) % 4) : wrapColor(color));
   std::uint8_t& p = pixels_[y * kWidth + x];
   if (p != value) {
+    if (graphicsTextCells_ > 0) forgetDamagedText(x, y, value);
     p = value;
     touch();
   }
+}
+
+void Screen::forgetDamagedText(int x, int y, std::uint8_t value) {
+  std::optional<Cell>& text = graphicsText_[(y / 8) * kColumns + x / 8];
+  if (!text) return;
+  // A letter's strokes must stay; a little drawing about it (a ring round it) leaves it
+  // readable, a quarter of its cell does not.
+  constexpr int kBackgroundDrawnAllowed = 16;
+  const int cell = (y / 8) * kColumns + x / 8;
+  const bool ink = (glyph8x8(text->ch)[y % 8] & (0x80 >> (x % 8))) != 0;
+  if (ink ? value == text->fg : ++textBackgroundDrawn_[cell] <= kBackgroundDrawnAllowed) return;
+  text.reset();
+  --graphicsTextCells_;
+}
+
+void Screen::forgetAllText() {
+  if (graphicsTextCells_ == 0) return;
+  graphicsText_.fill(std::nullopt);
+  graphicsTextCells_ = 0;
+}
+
+std::optional<Cell> Screen::graphicsText(int row, int column) const {
+  return graphicsText_[(row - 1) * kColumns + (column - 1)];
 }
 
 void Screen::locate(int row, int column) {
@@ -97,6 +121,7 @@ void Screen::newLine(int fg, int bg) {
 }
 
 void Screen::clear(int fg, int bg) {
+  forgetAllText();
   if (graphics()) {
     pixels_.fill(0);
   } else {
@@ -122,6 +147,10 @@ void Screen::writeCell(int row, int column, std::uint8_t ch, int fg, int bg) {
       setPixel((column - 1) * 8 + x, (row - 1) * 8 + y, on ? ink : 0);
     }
   }
+  std::optional<Cell>& text = graphicsText_[(row - 1) * kColumns + (column - 1)];
+  if (!text) ++graphicsTextCells_;
+  textBackgroundDrawn_[(row - 1) * kColumns + (column - 1)] = 0;
+  text = Cell{ch, static_cast<std::uint8_t>(mode_ == kCgaMode ? 3 : wrapColor(fg)), 0};
   touch();
 }
 
@@ -129,11 +158,22 @@ void Screen::scrollUp(int fg, int bg) {
   if (graphics()) {
     std::copy(pixels_.begin() + 8 * kWidth, pixels_.end(), pixels_.begin());
     std::fill(pixels_.end() - 8 * kWidth, pixels_.end(), 0);
+    std::copy(graphicsText_.begin() + kColumns, graphicsText_.end(), graphicsText_.begin());
+    std::fill(graphicsText_.end() - kColumns, graphicsText_.end(), std::nullopt);
+    std::copy(textBackgroundDrawn_.begin() + kColumns, textBackgroundDrawn_.end(), textBackgroundDrawn_.begin());
+    graphicsTextCells_ = static_cast<int>(
+        std::count_if(graphicsText_.begin(), graphicsText_.end(), [](const auto& text) { return text.has_value(); }));
   } else {
     std::copy(cells_.begin() + kColumns, cells_.end(), cells_.begin());
     std::fill(cells_.end() - kColumns, cells_.end(), Cell{' ', wrapColor(fg), wrapColor(bg)});
   }
   touch();
+}
+
+std::uint8_t Screen::shownColor(std::uint8_t value) const {
+  if (mode_ != kCgaMode) return wrapColor(value);
+  const int p = value % 4;
+  return static_cast<std::uint8_t>(p == 0 ? cgaBackground_ : kCgaPalette1[p]);
 }
 
 void Screen::render(Frame& frame) const {
@@ -153,14 +193,9 @@ void Screen::render(Frame& frame) const {
     }
     return;
   }
-  for (int i = 0; i < kWidth * kHeight; ++i) {
-    const std::uint8_t p = pixels_[i];
-    if (mode_ == kCgaMode) {
-      frame[i] = p == 0 ? kPalette[cgaBackground_] : kPalette[kCgaPalette1[p]];
-    } else {
-      frame[i] = kPalette[p];
-    }
-  }
+  std::array<Rgb, 16> shown{};
+  for (int value = 0; value < 16; ++value) shown[value] = kPalette[shownColor(static_cast<std::uint8_t>(value))];
+  for (int i = 0; i < kWidth * kHeight; ++i) frame[i] = shown[pixels_[i]];
 }
 
 }  // namespace quirk

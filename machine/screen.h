@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quirk {
@@ -58,6 +59,8 @@ class Screen {
 
   const Cell& cell(int row, int column) const;  // 1-based
   std::uint8_t pixel(int x, int y) const { return pixels_[y * kWidth + x]; }
+  // The 320 colour numbers of one pixel row, for front ends that take the screen whole.
+  const std::uint8_t* pixelRow(int y) const { return &pixels_[y * kWidth]; }
   // Ignores points off the screen. The colour is reduced to the mode's colours.
   void setPixel(int x, int y, int color);
   bool onScreen(int x, int y) const { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
@@ -81,6 +84,16 @@ class Screen {
 
   // The display as the monitor shows it.
   void render(Frame& frame) const;
+  // The PC colour (0..15) the monitor shows for a colour number of the current mode.
+  std::uint8_t shownColor(std::uint8_t value) const;
+
+  // Text drawn in a graphics mode, cell by cell (1-based): the character, its ink and
+  // its background as colour numbers of the mode. A front end whose picture is too
+  // coarse for 8x8 letters may show these as characters. Empty where no text was drawn
+  // since the last clear, and where later drawing changed the letter's own strokes or a
+  // good part of the cell about them (a blank under a filled box is gone; a letter with
+  // a ring drawn about it stays).
+  std::optional<Cell> graphicsText(int row, int column) const;
 
   // Goes up on every change, so a front end can tell an unchanged screen at once.
   std::uint64_t version() const { return version_; }
@@ -89,6 +102,10 @@ class Screen {
   void writeCell(int row, int column, std::uint8_t ch, int fg, int bg);
   void scrollUp(int fg, int bg);
   void touch() { ++version_; }
+  // A pixel of a letter drawn in a graphics mode takes another colour: the cell no
+  // longer shows that letter.
+  void forgetDamagedText(int x, int y, std::uint8_t value);
+  void forgetAllText();
 
   int mode_ = kTextMode;
   int cgaBackground_ = 0;
@@ -98,6 +115,9 @@ class Screen {
   std::uint64_t version_ = 1;
   std::array<Cell, kRows * kColumns> cells_{};
   std::array<std::uint8_t, kWidth * kHeight> pixels_{};
+  std::array<std::optional<Cell>, kRows * kColumns> graphicsText_{};
+  std::array<std::uint8_t, kRows * kColumns> textBackgroundDrawn_{};  // pixels drawn about each letter
+  int graphicsTextCells_ = 0;
 };
 
 // The 8x8 glyph of a code page 437 character: eight rows, bit 7 the leftmost pixel.

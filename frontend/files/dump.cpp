@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -37,12 +39,41 @@ std::string screenDump(const Screen& screen) {
   return out;
 }
 
+namespace {
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+File openForWriting(const std::string& path, const std::string& what) {
+  File file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!file) throw std::runtime_error("cannot write the " + what + " " + path + ": " + std::strerror(errno));
+  return file;
+}
+
+// Writes are buffered, so a full disk may show only when they go out or at the close.
+void closeWritten(File& file, const std::string& path, const std::string& what) {
+  bool written = std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+  int error = errno;
+  if (std::fclose(file.release()) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) throw std::runtime_error("cannot write the " + what + " " + path + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+void writeScreenDump(const std::string& path, const Screen& screen) {
+  const std::string bytes = screenDump(screen);
+  File file = openForWriting(path, "screen dump");
+  std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+  closeWritten(file, path, "screen dump");
+}
+
 void writeScreenshot(const std::string& path, const Screen& screen) {
   auto frame = std::make_unique<Frame>();
   screen.render(*frame);
 
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) throw std::runtime_error("cannot write the screenshot " + path);
+  File file = openForWriting(path, "screenshot");
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (png == nullptr || info == nullptr) {
@@ -62,6 +93,7 @@ void writeScreenshot(const std::string& path, const Screen& screen) {
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
+  closeWritten(file, path, "screenshot");
 }
 
 }  // namespace quirk

@@ -52,7 +52,7 @@ class Recorder {
 
 }  // namespace
 
-void writeWav(const std::string& path, const ToneLog& log) {
+void writeWav(const std::string& path, const ToneLog& log, double maxTicks) {
   SF_INFO info{};
   info.samplerate = kSampleRateHz;
   info.channels = 1;
@@ -60,7 +60,7 @@ void writeWav(const std::string& path, const ToneLog& log) {
   std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(path.c_str(), SFM_WRITE, &info));
   if (!file) throw std::runtime_error("cannot write the audio file " + path + ": " + sf_strerror(nullptr));
 
-  const long long endSample = sampleAt(log.endTicks);
+  const long long endSample = sampleAt(std::min(log.endTicks, maxTicks));
   Recorder recorder(file.get(), path);
   for (const ToneSegment& segment : log.segments) {
     const long long start = std::min(sampleAt(segment.startTicks), endSample);

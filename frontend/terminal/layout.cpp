@@ -74,4 +74,29 @@ PictureLayout pictureLayout(const TerminalSize& size, int rowsSpare) {
   return layout;
 }
 
+ImageLayout imageLayout(const TerminalSize& size, int rowsSpare, int maxScale) {
+  ImageLayout layout;
+  const int columns = std::max(1, size.columns);
+  const int rows = std::max(1, size.rows - rowsSpare);
+  layout.pixelsKnown = size.pixelWidth > 0 && size.pixelHeight > 0 && size.columns > 0 && size.rows > 0;
+  layout.cellWidth = layout.pixelsKnown ? std::max(1, size.pixelWidth / columns) : kAssumedCellWidth;
+  layout.cellHeight = layout.pixelsKnown ? std::max(1, size.pixelHeight / std::max(1, size.rows)) : kAssumedCellHeight;
+  // In 64-bit: a terminal may claim any size up to 65535 pixels a cell.
+  const long long roomWidth = static_cast<long long>(columns) * layout.cellWidth;
+  const long long roomHeight = static_cast<long long>(rows) * layout.cellHeight;
+  const long long scale = std::min({roomWidth / kWidth, roomHeight / 240, static_cast<long long>(maxScale)});
+  if (scale >= 1) {
+    layout.width = static_cast<int>(kWidth * scale);
+    layout.height = static_cast<int>(240 * scale);
+  } else {
+    layout.width = static_cast<int>(std::max(1LL, std::min(roomWidth, roomHeight * 4 / 3)));
+    layout.height = std::max(1, layout.width * 3 / 4);
+  }
+  layout.columns = std::min(columns, (layout.width + layout.cellWidth - 1) / layout.cellWidth);
+  layout.rows = std::min(rows, (layout.height + layout.cellHeight - 1) / layout.cellHeight);
+  layout.left = 1 + (columns - layout.columns) / 2;
+  layout.top = 1 + (rows - layout.rows) / 2;
+  return layout;
+}
+
 }  // namespace quirk

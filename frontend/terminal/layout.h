@@ -48,4 +48,28 @@ struct PictureLayout {
 // at the bottom (a sixel image that touched the last row would scroll the screen).
 PictureLayout pictureLayout(const TerminalSize& size, int rowsSpare);
 
+// Where a sixel or kitty image goes: the PC's screen at the largest whole-number scale
+// of 320x240 (4:3) that fits, up to `maxScale`, so every PC pixel is the same size and
+// the image stays small whatever size the terminal claims. Smaller terminals get the
+// largest 4:3 image that fits. Centred on whole cells; the cells it leaves are margin.
+struct ImageLayout {
+  int top = 1;  // the cell of the image's top-left corner
+  int left = 1;
+  int columns = 0;  // cells the image covers, the last ones maybe only in part
+  int rows = 0;
+  int width = 0;  // image pixels
+  int height = 0;
+  int cellWidth = 0;  // pixels, as the terminal reports or as assumed
+  int cellHeight = 0;
+  bool pixelsKnown = false;
+  bool operator==(const ImageLayout&) const = default;
+};
+
+// xterm draws no sixel image over 1000x1000 pixels unless set up to; kitty has no limit
+// but the time to compress a large image.
+inline constexpr int kMaxSixelScale = 3;
+inline constexpr int kMaxKittyScale = 6;
+
+ImageLayout imageLayout(const TerminalSize& size, int rowsSpare, int maxScale);
+
 }  // namespace quirk

@@ -1,64 +1,31 @@
 #include "frontend/terminal/picture.h"
 
-#include <chafa.h>
-
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <unordered_set>
+
+#include "machine/cp437.h"
 
 namespace quirk {
 namespace {
 
 // Chafa's symbols look at 8x8 pixels a cell; feeding it exactly that keeps edges sharp.
 constexpr int kSymbolCellPixels = 8;
+// Blocks matched in one call at most; fewer go in a narrower row.
+constexpr int kLargestBatch = 64;
+// Past this many distinct blocks the cache starts again, so it stays small.
+constexpr std::size_t kKnownBlocksKept = 8192;
+// Changed pixels closer than this on a row go into one rectangle.
+constexpr int kJoinGap = 16;
+// More rectangles than this are not worth keeping apart.
+constexpr std::size_t kMostRects = 64;
 
-// Nearest-neighbour scaling keeps the PC's pixels square-edged at any size.
-std::vector<std::uint8_t> scaledRgba(const Frame& frame, int width, int height) {
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
-  std::vector<int> sourceColumn(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x) sourceColumn[static_cast<std::size_t>(x)] = x * kWidth / width;
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  int previousSourceY = -1;
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = out.data() + static_cast<std::size_t>(y) * rowBytes;
-    const int sourceY = y * kHeight / height;
-    if (sourceY == previousSourceY) {
-      std::copy(row - rowBytes, row, row);  // a taller picture repeats source rows
-      continue;
-    }
-    previousSourceY = sourceY;
-    const Rgb* source = frame.data() + static_cast<std::size_t>(sourceY) * kWidth;
-    std::uint8_t* pixel = row;
-    for (int x = 0; x < width; ++x) {
-      const Rgb& rgb = source[sourceColumn[static_cast<std::size_t>(x)]];
-      *pixel++ = rgb.r;
-      *pixel++ = rgb.g;
-      *pixel++ = rgb.b;
-      *pixel++ = 255;
-    }
-  }
-  return out;
-}
-
-struct CanvasDeleter {
-  void operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
-};
-using CanvasPtr = std::unique_ptr<ChafaCanvas, CanvasDeleter>;
-
-struct ConfigDeleter {
-  void operator()(ChafaCanvasConfig* config) const { chafa_canvas_config_unref(config); }
-};
-using ConfigPtr = std::unique_ptr<ChafaCanvasConfig, ConfigDeleter>;
-
-struct TermInfoDeleter {
-  void operator()(ChafaTermInfo* info) const { chafa_term_info_unref(info); }
-};
-using TermInfoPtr = std::unique_ptr<ChafaTermInfo, TermInfoDeleter>;
-
-void setSeq(ChafaTermInfo* info, ChafaTermSeq seq, const std::string& text) {
-  GError* error = nullptr;
-  chafa_term_info_set_seq(info, seq, text.c_str(), &error);
-  if (error != nullptr) g_error_free(error);
+bool blankGlyph(std::uint8_t ch) {
+  const std::uint8_t* glyph = glyph8x8(ch);
+  return std::all_of(glyph, glyph + 8, [](std::uint8_t row) { return row == 0; });
 }
 
 }  // namespace
@@ -95,120 +62,278 @@ std::uint8_t nearestPcColor(std::uint32_t packedRgb) {
   return static_cast<std::uint8_t>(best);
 }
 
-struct PictureRenderer::Chafa {
-  ChafaSymbolMap* symbolMap = nullptr;
-  // The symbol canvas is kept while its size stays, as the splash redraws many times a second.
-  CanvasPtr symbolCanvas;
-  int symbolColumns = 0;
-  int symbolRows = 0;
-
-  Chafa() {
-    chafa_set_n_threads(1);
-    symbolMap = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbolMap,
-                                 static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-    chafa_symbol_map_remove_by_tags(symbolMap, CHAFA_SYMBOL_TAG_WIDE);
+void takeShownPixels(const Screen& screen, bool withoutText, ShownPixels& out) {
+  std::array<std::uint8_t, 16> shown{};
+  bool same = true;  // colour numbers show as themselves (the 16-colour mode)
+  for (int value = 0; value < 16; ++value) {
+    shown[value] = screen.shownColor(static_cast<std::uint8_t>(value));
+    same = same && shown[value] == value;
   }
-  ~Chafa() { chafa_symbol_map_unref(symbolMap); }
-  Chafa(const Chafa&) = delete;
-  Chafa& operator=(const Chafa&) = delete;
-
-  ChafaCanvas* symbolCanvasFor(int columns, int rows) {
-    if (symbolCanvas && symbolColumns == columns && symbolRows == rows) return symbolCanvas.get();
-    ConfigPtr config(chafa_canvas_config_new());
-    chafa_canvas_config_set_geometry(config.get(), columns, rows);
-    chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_SYMBOLS);
-    chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_symbol_map(config.get(), symbolMap);
-    chafa_canvas_config_set_color_extractor(config.get(), CHAFA_COLOR_EXTRACTOR_MEDIAN);
-    chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
-    // Preprocessing looks at the whole picture, so one changed outline could recolour
-    // cells far from it.
-    chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
-    symbolCanvas.reset(chafa_canvas_new(config.get()));
-    symbolColumns = columns;
-    symbolRows = rows;
-    return symbolCanvas.get();
-  }
-};
-
-PictureRenderer::PictureRenderer() : chafa_(std::make_unique<Chafa>()) {}
-PictureRenderer::~PictureRenderer() = default;
-
-std::vector<TerminalCell> PictureRenderer::symbols(const Frame& frame, int columns, int rows) {
-  std::vector<TerminalCell> cells(static_cast<std::size_t>(columns) * rows);
-  if (columns <= 0 || rows <= 0) return cells;
-  ChafaCanvas* canvas = chafa_->symbolCanvasFor(columns, rows);
-  const int width = columns * kSymbolCellPixels;
-  const int height = rows * kSymbolCellPixels;
-  const std::vector<std::uint8_t> pixels = scaledRgba(frame, width, height);
-  chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels.data(), width, height, width * 4);
-  std::size_t at = 0;
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < columns; ++x) {
-      TerminalCell& cell = cells[at++];
-      cell.ch = chafa_canvas_get_char_at(canvas, x, y);
-      gint fg = 0;
-      gint bg = 0;
-      chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
-      cell.bg = nearestPcColor(static_cast<std::uint32_t>(bg));
-      // A blank's foreground is whatever chafa left there; keep it steady for the diff.
-      cell.fg = cell.ch == U' ' ? cell.bg : nearestPcColor(static_cast<std::uint32_t>(fg));
-      if (cell.ch != U' ' && cell.fg == cell.bg) cell.ch = U' ';
+  for (int y = 0; y < kHeight; ++y) {
+    std::uint8_t* row = out.data() + y * kWidth;
+    const std::uint8_t* source = screen.pixelRow(y);
+    if (same) {
+      std::memcpy(row, source, kWidth);
+    } else {
+      for (int x = 0; x < kWidth; ++x) row[x] = shown[source[x] & 15];
     }
   }
-  return cells;
+  if (!withoutText) return;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const std::optional<Cell> text = screen.graphicsText(row, column);
+      if (!text) continue;
+      const std::uint8_t* glyph = glyph8x8(text->ch);
+      for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          if ((glyph[y] & (0x80 >> x)) == 0) continue;
+          const int px = (column - 1) * 8 + x;
+          const int py = (row - 1) * 8 + y;
+          if (screen.pixel(px, py) == text->fg) out[py * kWidth + px] = shown[text->bg & 15];
+        }
+      }
+    }
+  }
 }
 
-std::string PictureRenderer::image(const Frame& frame, TerminalGraphics kind, const PictureLayout& layout,
-                                   int kittyId) {
-  if (layout.columns <= 0 || layout.rows <= 0) return {};
-  // Sixels are drawn at the terminal's own pixels. A kitty image is sent at about the
-  // PC's resolution and the terminal scales it to the cells.
-  int cellWidth = layout.cellWidth;
-  int cellHeight = layout.cellHeight;
-  if (kind == TerminalGraphics::kitty) {
-    cellWidth = std::max(1, (kWidth + layout.columns - 1) / layout.columns);
-    cellHeight = std::max(1, (kHeight + layout.rows - 1) / layout.rows);
+std::vector<PixelRect> changedRects(const ShownPixels& before, const ShownPixels& after) {
+  std::vector<PixelRect> done;
+  std::vector<PixelRect> open;  // still growing downwards
+  std::vector<PixelRect> next;
+  for (int y = 0; y <= kHeight; ++y) {
+    next.clear();
+    if (y < kHeight && std::memcmp(before.data() + y * kWidth, after.data() + y * kWidth, kWidth) != 0) {
+      const std::uint8_t* a = before.data() + y * kWidth;
+      const std::uint8_t* b = after.data() + y * kWidth;
+      // Eight pixels at a time: most of a changed row is as it was.
+      static_assert(kWidth % 8 == 0);
+      for (int word = 0; word < kWidth; word += 8) {
+        std::uint64_t wordA = 0;
+        std::uint64_t wordB = 0;
+        std::memcpy(&wordA, a + word, 8);
+        std::memcpy(&wordB, b + word, 8);
+        if (wordA == wordB) continue;
+        for (int x = word; x < word + 8; ++x) {
+          if (a[x] == b[x]) continue;
+          if (!next.empty() && x - next.back().x1 < kJoinGap) {
+            next.back().x1 = x + 1;
+          } else {
+            next.push_back({x, y, x + 1, y + 1});
+          }
+        }
+      }
+    }
+    // A rectangle grows while the next row changes over exactly its width.
+    for (PixelRect& span : next) {
+      auto same = std::find_if(open.begin(), open.end(),
+                               [&](const PixelRect& rect) { return rect.x0 == span.x0 && rect.x1 == span.x1; });
+      if (same != open.end()) {
+        span.y0 = same->y0;
+        open.erase(same);
+      }
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    std::swap(open, next);
   }
-  const int width = layout.columns * cellWidth;
-  int height = layout.rows * cellHeight;
-  // Sixel bands are six rows high and chafa drops a partial band, rescaling the rest;
-  // a source already a whole number of bands tall is drawn as it is.
-  if (kind == TerminalGraphics::sixel) height -= height % 6;
-  if (height <= 0) return {};
-
-  ConfigPtr config(chafa_canvas_config_new());
-  chafa_canvas_config_set_geometry(config.get(), layout.columns, layout.rows);
-  chafa_canvas_config_set_cell_geometry(config.get(), cellWidth, cellHeight);
-  chafa_canvas_config_set_pixel_mode(
-      config.get(), kind == TerminalGraphics::kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS);
-  chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
-  chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
-  chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
-  CanvasPtr canvas(chafa_canvas_new(config.get()));
-
-  const std::vector<std::uint8_t> pixels = scaledRgba(frame, width, height);
-  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels.data(), width, height, width * 4);
-
-  // The terminal's sequences are given here rather than looked up by TERM: chafa's
-  // database does not know that an xterm-256color may draw sixels.
-  TermInfoPtr info(chafa_term_info_new());
-  if (kind == TerminalGraphics::kitty) {
-    // q=2: no replies into our input; C=1: the cursor stays, so nothing scrolls.
-    setSeq(info.get(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1,
-           "\x1b_Ga=T,i=" + std::to_string(kittyId) + ",q=2,C=1,f=%1,s=%2,v=%3,c=%4,r=%5,m=1\x1b\\");
-    setSeq(info.get(), CHAFA_TERM_SEQ_END_KITTY_IMAGE, "\x1b_Gm=0\x1b\\");
-    setSeq(info.get(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMAGE_CHUNK, "\x1b_Gm=1;");
-    setSeq(info.get(), CHAFA_TERM_SEQ_END_KITTY_IMAGE_CHUNK, "\x1b\\");
-  } else {
-    setSeq(info.get(), CHAFA_TERM_SEQ_BEGIN_SIXELS, "\x1bP%1;%2;%3q");
-    setSeq(info.get(), CHAFA_TERM_SEQ_END_SIXELS, "\x1b\\");
+  if (done.size() > kMostRects) {
+    PixelRect all = done.front();
+    for (const PixelRect& rect : done) {
+      all = {std::min(all.x0, rect.x0), std::min(all.y0, rect.y0), std::max(all.x1, rect.x1),
+             std::max(all.y1, rect.y1)};
+    }
+    done.assign(1, all);
   }
-  GString* printed = chafa_canvas_print(canvas.get(), info.get());
-  std::string bytes(printed->str, printed->len);
-  g_string_free(printed, TRUE);
-  return bytes;
+  return done;
+}
+
+bool lettersAsCharacters(int pictureColumns) { return pictureColumns < 5 * kColumns; }
+
+void placeGraphicsText(const Screen& screen, int columns, int rows, std::vector<TerminalCell>& cells) {
+  if (columns <= 0 || rows <= 0) return;
+  for (int row = 1; row <= kRows; ++row) {
+    // The terminal row that holds the middle of the PC's text row.
+    const int terminalRow = ((row - 1) * 8 + 4) * rows / kHeight;
+    int terminalColumn = 0;
+    bool inRun = false;
+    for (int column = 1; column <= kColumns; ++column) {
+      const std::optional<Cell> text = screen.graphicsText(row, column);
+      if (!text) {
+        inRun = false;
+        continue;
+      }
+      if (!inRun) {
+        // Rounded to the nearest cell from the run's left edge on the PC.
+        terminalColumn = ((column - 1) * 8 * columns * 2 + kWidth) / (2 * kWidth);
+        inRun = true;
+      } else {
+        ++terminalColumn;
+      }
+      if (terminalColumn >= columns) continue;
+      const std::uint8_t bg = screen.shownColor(text->bg);
+      // A blank keeps its foreground steady (the background), as the symbols do.
+      cells[static_cast<std::size_t>(terminalRow) * columns + terminalColumn] =
+          blankGlyph(text->ch) ? TerminalCell{U' ', bg, bg}
+                               : TerminalCell{cp437ToUnicode(text->ch), screen.shownColor(text->fg), bg};
+    }
+  }
+}
+
+std::size_t SymbolRenderer::BlockHash::operator()(const Block& block) const {
+  std::uint64_t hash = 0;
+  for (std::size_t at = 0; at < block.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, block.data() + at, 8);
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+    hash ^= hash >> 29;
+  }
+  return static_cast<std::size_t>(hash);
+}
+
+SymbolRenderer::SymbolRenderer(SymbolMatcherFactory makeMatcher) : makeMatcher_(std::move(makeMatcher)) {}
+SymbolRenderer::~SymbolRenderer() = default;
+
+void SymbolRenderer::resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  const int width = columns * kSymbolCellPixels;
+  const int height = rows * kSymbolCellPixels;
+  sourceX_.resize(static_cast<std::size_t>(width));
+  sourceY_.resize(static_cast<std::size_t>(height));
+  // Nearest neighbour keeps the PC's pixels square-edged at any size.
+  for (int x = 0; x < width; ++x) sourceX_[static_cast<std::size_t>(x)] = x * kWidth / width;
+  for (int y = 0; y < height; ++y) sourceY_[static_cast<std::size_t>(y)] = y * kHeight / height;
+  cells_.assign(static_cast<std::size_t>(columns) * rows, TerminalCell{});
+  known_.reserve(kKnownBlocksKept);
+}
+
+SymbolRenderer::Block SymbolRenderer::blockOf(const ShownPixels& pixels, int column, int row) const {
+  Block block{};
+  std::size_t at = 0;
+  for (int y = 0; y < kSymbolCellPixels; ++y) {
+    const std::uint8_t* source = pixels.data() + sourceY_[row * kSymbolCellPixels + y] * kWidth;
+    for (int x = 0; x < kSymbolCellPixels; x += 2) {
+      const int first = sourceX_[column * kSymbolCellPixels + x];
+      const int second = sourceX_[column * kSymbolCellPixels + x + 1];
+      block[at++] = static_cast<std::uint8_t>(source[first] << 4 | source[second]);
+    }
+  }
+  return block;
+}
+
+namespace {
+
+// The colour most of a block's pixels have, for a blank when there is no matcher.
+std::uint8_t commonestColor(const std::array<std::uint8_t, 32>& block) {
+  std::array<int, 16> counts{};
+  for (const std::uint8_t pair : block) {
+    ++counts[pair >> 4];
+    ++counts[pair & 15];
+  }
+  return static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
+}  // namespace
+
+void SymbolRenderer::match(const std::vector<Block>& blocks) {
+  if (!matcherTried_) {
+    matcherTried_ = true;
+    if (makeMatcher_) matcher_ = makeMatcher_();
+  }
+  if (!matcher_) {
+    for (const Block& block : blocks) {
+      const std::uint8_t color = commonestColor(block);
+      known_[block] = TerminalCell{U' ', color, color};
+    }
+    return;
+  }
+  std::vector<std::uint8_t> rgba;
+  std::vector<SymbolMatcher::Match> matches;
+  for (std::size_t first = 0; first < blocks.size(); first += kLargestBatch) {
+    const int count = static_cast<int>(std::min<std::size_t>(kLargestBatch, blocks.size() - first));
+    int width = 1;
+    while (width < count) width *= 2;
+    const int pixelWidth = width * kSymbolCellPixels;
+    rgba.assign(static_cast<std::size_t>(pixelWidth) * kSymbolCellPixels * 4, 0);
+    for (int i = 0; i < count; ++i) {
+      const Block& block = blocks[first + static_cast<std::size_t>(i)];
+      for (int y = 0; y < kSymbolCellPixels; ++y) {
+        for (int x = 0; x < kSymbolCellPixels; ++x) {
+          const std::uint8_t pair = block[y * 4 + x / 2];
+          const Rgb rgb = pcColor(x % 2 == 0 ? pair >> 4 : pair & 15);
+          std::uint8_t* pixel =
+              rgba.data() + (static_cast<std::size_t>(y) * pixelWidth + i * kSymbolCellPixels + x) * 4;
+          pixel[0] = rgb.r;
+          pixel[1] = rgb.g;
+          pixel[2] = rgb.b;
+          pixel[3] = 255;
+        }
+      }
+    }
+    matches.clear();
+    matcher_->match(rgba, width, count, matches);
+    for (int i = 0; i < count && i < static_cast<int>(matches.size()); ++i) {
+      const SymbolMatcher::Match& found = matches[static_cast<std::size_t>(i)];
+      TerminalCell cell;
+      cell.ch = found.ch;
+      cell.bg = nearestPcColor(found.bg);
+      // A blank's foreground is whatever the matcher left there; keep it steady for the diff.
+      cell.fg = cell.ch == U' ' ? cell.bg : nearestPcColor(found.fg);
+      if (cell.ch != U' ' && cell.fg == cell.bg) cell.ch = U' ';
+      known_[blocks[first + static_cast<std::size_t>(i)]] = cell;
+    }
+  }
+}
+
+const std::vector<TerminalCell>& SymbolRenderer::draw(const ShownPixels& pixels, int columns, int rows,
+                                                      const std::vector<PixelRect>* changed) {
+  if (columns <= 0 || rows <= 0) {
+    cells_.clear();
+    return cells_;
+  }
+  if (columns != columns_ || rows != rows_) {
+    resize(columns, rows);
+    changed = nullptr;
+  }
+  // Which cells look at a changed pixel: a cell sees PC columns from the first to the
+  // last its scaled pixels sample.
+  std::vector<bool>& dirty = dirty_;
+  dirty.assign(cells_.size(), changed == nullptr);
+  if (changed != nullptr) {
+    for (const PixelRect& rect : *changed) {
+      for (int row = 0; row < rows; ++row) {
+        const int top = sourceY_[row * kSymbolCellPixels];
+        const int bottom = sourceY_[row * kSymbolCellPixels + kSymbolCellPixels - 1];
+        if (top >= rect.y1 || bottom < rect.y0) continue;
+        for (int column = 0; column < columns; ++column) {
+          const int left = sourceX_[column * kSymbolCellPixels];
+          const int right = sourceX_[column * kSymbolCellPixels + kSymbolCellPixels - 1];
+          if (left < rect.x1 && right >= rect.x0) dirty[static_cast<std::size_t>(row) * columns + column] = true;
+        }
+      }
+    }
+  }
+  if (known_.size() > kKnownBlocksKept) known_.clear();
+  std::vector<std::pair<std::size_t, Block>>& wanted = wanted_;
+  std::vector<Block>& unknown = unknown_;
+  wanted.clear();
+  unknown.clear();
+  std::unordered_set<Block, BlockHash> asked;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const std::size_t at = static_cast<std::size_t>(row) * columns + column;
+      if (!dirty[at]) continue;
+      Block block = blockOf(pixels, column, row);
+      if (const auto found = known_.find(block); found != known_.end()) {
+        cells_[at] = found->second;
+        continue;
+      }
+      if (asked.insert(block).second) unknown.push_back(block);
+      wanted.emplace_back(at, block);
+    }
+  }
+  match(unknown);
+  for (const auto& [at, block] : wanted) cells_[at] = known_.at(block);
+  return cells_;
 }
 
 }  // namespace quirk

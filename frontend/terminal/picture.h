@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frontend/terminal/layout.h"
@@ -22,36 +25,96 @@ struct TerminalCell {
 // The nearest PC colour to an RGB value.
 std::uint8_t nearestPcColor(std::uint32_t packedRgb);
 
-// What the painter asks of pictures. The renderer behind it lives in the pictures
-// module (quirk-pictures.so), loaded at the first picture, so quirk reaches it only
-// through this class: a new call the painter makes is added here.
-class PictureDrawer {
- public:
-  virtual ~PictureDrawer() = default;
+// The graphics screen as the monitor shows it: one PC colour number (0..15) a pixel.
+using ShownPixels = std::array<std::uint8_t, kWidth * kHeight>;
 
-  // The picture in columns x rows cells, row by row.
-  virtual std::vector<TerminalCell> symbols(const Frame& frame, int columns, int rows) = 0;
+// With `withoutText`, the letters the text service drew are left out (their strokes
+// take the cell's background), for a front end that shows them as characters.
+void takeShownPixels(const Screen& screen, bool withoutText, ShownPixels& out);
 
-  // One sixel or kitty image covering the layout's cells, to be sent with the cursor at
-  // its top-left cell. A kitty image carries the id so it can be deleted later.
-  virtual std::string image(const Frame& frame, TerminalGraphics kind, const PictureLayout& layout, int kittyId) = 0;
+// A rectangle of PC pixels, x0 <= x < x1, y0 <= y < y1.
+struct PixelRect {
+  int x0 = 0;
+  int y0 = 0;
+  int x1 = 0;
+  int y1 = 0;
+  bool operator==(const PixelRect&) const = default;
 };
 
-// Draws the 320x200 picture through libchafa, with one thread so the same picture
-// always gives the same bytes.
-class PictureRenderer final : public PictureDrawer {
- public:
-  PictureRenderer();
-  ~PictureRenderer() override;
-  PictureRenderer(const PictureRenderer&) = delete;
-  PictureRenderer& operator=(const PictureRenderer&) = delete;
+// A few rectangles that together cover every pixel that differs: one outline of the
+// splash's band gives four thin ones, not the whole screen.
+std::vector<PixelRect> changedRects(const ShownPixels& before, const ShownPixels& after);
 
-  std::vector<TerminalCell> symbols(const Frame& frame, int columns, int rows) override;
-  std::string image(const Frame& frame, TerminalGraphics kind, const PictureLayout& layout, int kittyId) override;
+// Whether letters drawn in a graphics mode are shown as characters over a picture of
+// block symbols this many columns wide: where a letter would get fewer than five
+// columns, its 8x8 pixels are past reading.
+bool lettersAsCharacters(int pictureColumns);
+
+// Puts the letters the screen holds in graphics mode over a picture of columns x rows
+// cells: each run of letters as characters from where it starts on the PC, one cell a
+// letter, so words stay whole and a line reads as the PC wrote it.
+void placeGraphicsText(const Screen& screen, int columns, int rows, std::vector<TerminalCell>& cells);
+
+// Finds the block symbol and its two colours for cells of 8x8 pixels. The one quirk
+// uses is libchafa's, made in the pictures module (quirk-pictures.so), which quirk loads
+// at the first picture: loading libchafa builds its symbol tables, which the first
+// screen need not wait for. So quirk reaches it through this class alone.
+class SymbolMatcher {
+ public:
+  struct Match {
+    char32_t ch = U' ';
+    std::uint32_t fg = 0;  // 0xRRGGBB
+    std::uint32_t bg = 0;
+  };
+
+  virtual ~SymbolMatcher() = default;
+  // `rgba` holds `cells` cells of 8x8 pixels side by side (8 * cells pixels a row, 8
+  // rows); the first `count` of them are wanted, one Match each, in order.
+  virtual void match(const std::vector<std::uint8_t>& rgba, int cells, int count, std::vector<Match>& out) = 0;
+};
+
+// Draws the 320x200 picture as block symbols, with one thread so the same picture
+// always gives the same cells. It keeps the last picture's cells, so after the first
+// only the cells under changed pixels are matched again, and each distinct 8x8 block
+// only once. The matcher is made when the first block is matched; without one (no
+// module) each cell is a blank in the colour most of its pixels have.
+class SymbolRenderer {
+ public:
+  explicit SymbolRenderer(SymbolMatcherFactory makeMatcher = {});
+  ~SymbolRenderer();
+  SymbolRenderer(const SymbolRenderer&) = delete;
+  SymbolRenderer& operator=(const SymbolRenderer&) = delete;
+
+  // The picture in columns x rows cells, row by row. `changed` names what differs from
+  // the pixels of the last call; null means everything.
+  const std::vector<TerminalCell>& draw(const ShownPixels& pixels, int columns, int rows,
+                                        const std::vector<PixelRect>* changed);
 
  private:
-  struct Chafa;
-  std::unique_ptr<Chafa> chafa_;
+  // The 8x8 colour numbers one cell looks at, two to a byte.
+  using Block = std::array<std::uint8_t, 32>;
+  struct BlockHash {
+    std::size_t operator()(const Block& block) const;
+  };
+
+  void resize(int columns, int rows);
+  Block blockOf(const ShownPixels& pixels, int column, int row) const;
+  // Matches the blocks not yet known, in batches through one chafa canvas.
+  void match(const std::vector<Block>& blocks);
+
+  SymbolMatcherFactory makeMatcher_;
+  std::unique_ptr<SymbolMatcher> matcher_;  // made when the first block is matched
+  bool matcherTried_ = false;
+  int columns_ = 0;
+  int rows_ = 0;
+  std::vector<int> sourceX_;  // per pixel of the scaled picture, the PC column it shows
+  std::vector<int> sourceY_;
+  std::vector<TerminalCell> cells_;
+  std::unordered_map<Block, TerminalCell, BlockHash> known_;
+  // Kept from call to call so a frame allocates nothing.
+  std::vector<bool> dirty_;
+  std::vector<std::pair<std::size_t, Block>> wanted_;
+  std::vector<Block> unknown_;
 };
 
 }  // namespace quirk

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frontend/terminal/pixelimages.h"
 #include "machine/cp437.h"
 
 namespace quirk {
@@ -53,12 +54,8 @@ std::pair<int, int> ScreenPainter::cursorPlace(const Screen& screen, const Curso
 }
 
 ScreenPainter::ScreenPainter(PainterConfig config, TerminalSize size, const TerminalText& text,
-                             PictureFactory makePictures)
-    : config_(config),
-      size_(size),
-      encoder_(text.codeset, text.alternateCharset),
-      makePictures_(std::move(makePictures)),
-      frame_(std::make_unique<Frame>()) {}
+                             SymbolMatcherFactory makeMatcher)
+    : config_(config), size_(size), encoder_(text.codeset, text.alternateCharset), symbols_(std::move(makeMatcher)) {}
 
 ScreenPainter::~ScreenPainter() = default;
 
@@ -92,23 +89,15 @@ void ScreenPainter::repaint(std::string& out) {
 }
 
 void ScreenPainter::setGraphics(TerminalGraphics graphics, std::string& out) {
-  if (config_.graphics == graphics) return;
+  if (graphics == config_.graphics) return;
   config_.graphics = graphics;
-  if (shown_ == Shown::symbols || shown_ == Shown::image) repaint(out);
+  if (latest_ && latest_->graphics()) repaint(out);
 }
 
 void ScreenPainter::setColors(ColorDepth colors, std::string& out) {
   if (config_.colors == colors) return;
   config_.colors = colors;
   repaint(out);
-}
-
-PictureDrawer* ScreenPainter::pictures() {
-  if (!picturesTried_) {
-    picturesTried_ = true;
-    if (makePictures_) pictures_ = makePictures_();
-  }
-  return pictures_.get();
 }
 
 std::string ScreenPainter::tooSmallMessage() const {
@@ -142,6 +131,27 @@ void ScreenPainter::clearAll(std::string& out) {
   cursorRow_.reset();
   cursorPosition_.reset();
   shadowValid_ = false;
+  pictureShown_ = false;
+}
+
+void ScreenPainter::paintMargins(std::string& out, int top, int left, int columns, int rows, int gridLineWidth) {
+  appendColors(out, pen_, 0, 0, config_.colors);
+  for (int row = 1; row <= size_.rows; ++row) {
+    const bool inGrid = row >= top && row < top + rows;
+    const int width = inGrid ? gridLineWidth : size_.columns;
+    const int gridLeft = inGrid ? left : width + 1;
+    const int gridEnd = inGrid ? left + columns : width + 1;  // first position after the grid
+    if (gridLeft > 1) {
+      appendMoveTo(out, row, 1);
+      out.append(gridLeft - 1, ' ');
+    }
+    if (gridEnd <= width) {
+      appendMoveTo(out, row, gridEnd);
+      out.append(width - gridEnd + 1, ' ');
+    }
+  }
+  cursorRow_.reset();
+  cursorPosition_.reset();
 }
 
 void ScreenPainter::drawMessage(std::string& out) {
@@ -171,6 +181,7 @@ void ScreenPainter::drawText(std::string& out, const TextLayout& layout) {
       }
       cursorRow_.reset();
     }
+    paintMargins(out, layout.top, layout.left, kColumns, layout.rowsShown, layout.lineWidth);
     shown_ = Shown::text;
   }
   const int leftOut = layout.rowsShown < kRows ? rowLeftOut(*latest_) : 0;
@@ -199,42 +210,70 @@ void ScreenPainter::drawText(std::string& out, const TextLayout& layout) {
 }
 
 void ScreenPainter::drawPicture(std::string& out) {
-  const bool sixel = config_.graphics == TerminalGraphics::sixel;
-  const PictureLayout layout = pictureLayout(size_, sixel ? 1 : 0);
-  const bool full = (shown_ != Shown::symbols && shown_ != Shown::image) || dirty_;
-  PictureDrawer* const renderer = pictures();
-  if (renderer == nullptr) {
-    if (full) clearAll(out);
-    shown_ = Shown::symbols;
-    setCursorShown(out, false);
-    return;
-  }
-  latest_->render(*frame_);
-  if (config_.graphics == TerminalGraphics::symbols) {
-    if (full) clearAll(out);
-    shown_ = Shown::symbols;
-    setCursorShown(out, false);
-    std::vector<TerminalCell> cells = renderer->symbols(*frame_, layout.columns, layout.rows);
-    // A symbol the terminal's codeset cannot show is left to the cell's background.
-    for (TerminalCell& cell : cells) {
-      if (!encoder_.fits(cell.ch)) cell.ch = U' ';
-    }
-    writeGrid(out, cells, layout.columns, layout.rows, layout.top, layout.left, size_.columns);
-    return;
-  }
-  if (full) clearAll(out);
-  shown_ = Shown::image;
+  if ((shown_ != Shown::symbols && shown_ != Shown::image) || dirty_) clearAll(out);
   setCursorShown(out, false);
-  if (!full && imageVersion_ == latestVersion_) return;
-  imageVersion_ = latestVersion_;
-  // A kitty image replaces the one before it only once it is drawn, so nothing flickers.
-  const int previousId = kittyImageId_;
-  const int id = previousId == 1 ? 2 : 1;
-  appendMoveTo(out, layout.top, layout.left);
-  out += renderer->image(*frame_, config_.graphics, layout, id);
-  if (config_.graphics == TerminalGraphics::kitty) {
-    if (previousId != 0) out += "\x1b_Ga=d,d=I,i=" + std::to_string(previousId) + ",q=2\x1b\\";
-    kittyImageId_ = id;
+  if (!picture_) {
+    picture_ = std::make_unique<ShownPixels>();
+    nextPicture_ = std::make_unique<ShownPixels>();
+  }
+  if (config_.graphics == TerminalGraphics::symbols) {
+    drawSymbols(out);
+  } else {
+    drawImage(out);
+  }
+  std::swap(picture_, nextPicture_);
+  pictureShown_ = true;
+}
+
+void ScreenPainter::drawSymbols(std::string& out) {
+  const PictureLayout layout = pictureLayout(size_, 0);
+  if (!pictureShown_) paintMargins(out, layout.top, layout.left, layout.columns, layout.rows, size_.columns);
+  shown_ = Shown::symbols;
+  const bool letters = lettersAsCharacters(layout.columns);
+  takeShownPixels(*latest_, letters, *nextPicture_);
+  std::vector<PixelRect> changed;
+  if (pictureShown_) changed = changedRects(*picture_, *nextPicture_);
+  std::vector<TerminalCell> cells =
+      symbols_.draw(*nextPicture_, layout.columns, layout.rows, pictureShown_ ? &changed : nullptr);
+  // A symbol the terminal's codeset cannot show is left to the cell's background.
+  for (TerminalCell& cell : cells) {
+    if (!encoder_.fits(cell.ch)) cell.ch = U' ';
+  }
+  if (letters) placeGraphicsText(*latest_, layout.columns, layout.rows, cells);
+  writeGrid(out, cells, layout.columns, layout.rows, layout.top, layout.left, size_.columns);
+}
+
+void ScreenPainter::drawImage(std::string& out) {
+  const bool sixel = config_.graphics == TerminalGraphics::sixel;
+  // A sixel image that touched the last row would scroll the screen.
+  const ImageLayout layout = sixel ? imageLayout(size_, 1, kMaxSixelScale) : imageLayout(size_, 0, kMaxKittyScale);
+  shown_ = Shown::image;
+  takeShownPixels(*latest_, false, *nextPicture_);
+  if (!pictureShown_) {
+    // The cells under the image show at its edges, where it ends inside a cell.
+    paintMargins(out, 0, 0, 0, 0, size_.columns);
+    appendMoveTo(out, layout.top, layout.left);
+    if (sixel) {
+      const PixelRect whole{0, 0, layout.width, layout.height};
+      out += sixelImage(*nextPicture_, layout, whole, whole);
+    } else {
+      kittyImageId_ = 1;
+      out += kittyImage(*nextPicture_, layout, kittyImageId_);
+    }
+  } else {
+    const std::vector<PixelRect> changed = changedRects(*picture_, *nextPicture_);
+    if (changed.empty()) return;
+    // Only the changed pixels go out: the rest of the picture stays on the terminal.
+    for (const PixelRect& rect : changed) {
+      const PixelRect image = imageRectOf(rect, layout);
+      if (sixel) {
+        const PixelRect area = sixelAreaFor(image, layout);
+        appendMoveTo(out, layout.top + area.y0 / layout.cellHeight, layout.left + area.x0 / layout.cellWidth);
+        out += sixelImage(*nextPicture_, layout, area, image);
+      } else {
+        out += kittyEdit(*nextPicture_, layout, kittyImageId_, image);
+      }
+    }
   }
   cursorRow_.reset();
   cursorPosition_.reset();

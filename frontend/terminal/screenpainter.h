@@ -34,7 +34,7 @@ struct TerminalText {
 class ScreenPainter {
  public:
   ScreenPainter(PainterConfig config, TerminalSize size, const TerminalText& text = {},
-                PictureFactory makePictures = {});
+                SymbolMatcherFactory makeMatcher = {});
   ~ScreenPainter();
   ScreenPainter(const ScreenPainter&) = delete;
   ScreenPainter& operator=(const ScreenPainter&) = delete;
@@ -45,8 +45,8 @@ class ScreenPainter {
   void resize(TerminalSize size, std::string& out);
   // The terminal's contents are lost (back from Ctrl-Z): everything is drawn again.
   void repaint(std::string& out);
-  // How graphics modes are drawn, learnt once the terminal answered; a picture on the
-  // screen is drawn again the new way.
+  // How graphics modes are drawn was decided late (the terminal's answer came after the
+  // first screen): a picture on the terminal is drawn again the new way.
   void setGraphics(TerminalGraphics graphics, std::string& out);
   // The colours learnt later (tmux's answer): everything is drawn again in them.
   void setColors(ColorDepth colors, std::string& out);
@@ -73,8 +73,14 @@ class ScreenPainter {
   void drawMessage(std::string& out);
   void drawText(std::string& out, const TextLayout& layout);
   void drawPicture(std::string& out);
+  void drawSymbols(std::string& out);
+  void drawImage(std::string& out);
   // Clears the terminal and forgets what it showed.
   void clearAll(std::string& out);
+  // Paints every cell outside the grid of `columns` x `rows` at (top, left) in the PC's
+  // black, so no margin shows the terminal's own background. Grid rows are `gridLineWidth`
+  // positions wide (double-width lines have half the columns); rows 0 paints all.
+  void paintMargins(std::string& out, int top, int left, int columns, int rows, int gridLineWidth);
   // Writes the cells of a grid that differ from the copy of what the terminal shows.
   void writeGrid(std::string& out, const std::vector<TerminalCell>& cells, int columns, int rows, int top, int left,
                  int lineWidth);
@@ -84,16 +90,10 @@ class ScreenPainter {
   PainterConfig config_;
   TerminalSize size_;
   TextEncoder encoder_;
-  // Made for the first picture: its tables cost a millisecond the first screen need not
-  // wait for. Null when there is no renderer.
-  PictureDrawer* pictures();
-  PictureFactory makePictures_;
-  std::unique_ptr<PictureDrawer> pictures_;
-  bool picturesTried_ = false;
+  SymbolRenderer symbols_;
 
   // The screen last painted, so a resize or a return from Ctrl-Z can draw it again.
   std::unique_ptr<Screen> latest_;
-  std::unique_ptr<Frame> frame_;
   std::uint64_t latestVersion_ = 0;
   CursorState latestCursor_;
   bool dirty_ = true;
@@ -108,7 +108,10 @@ class ScreenPainter {
   std::optional<int> cursorRow_;  // where the terminal's cursor is, when known
   std::optional<int> cursorPosition_;
   std::optional<bool> cursorShown_;
-  std::uint64_t imageVersion_ = 0;
+  // The picture on the terminal, when one is, so the next shows only what changed.
+  std::unique_ptr<ShownPixels> picture_;
+  std::unique_ptr<ShownPixels> nextPicture_;
+  bool pictureShown_ = false;
   int kittyImageId_ = 0;  // the kitty image on the terminal, 0 for none
 };
 

@@ -11,15 +11,15 @@ namespace quirk {
 // How graphics modes are drawn in a terminal.
 enum class TerminalGraphics { kitty, sixel, symbols };
 
-class PictureDrawer;
-using PictureFactory = std::function<std::unique_ptr<PictureDrawer>()>;
+class SymbolMatcher;
+using SymbolMatcherFactory = std::function<std::unique_ptr<SymbolMatcher>()>;
 
 struct TerminalOptions {
   std::optional<bool> doubleWidth;           // --double-width on|off; else found from the terminal
   std::optional<TerminalGraphics> graphics;  // --terminal-graphics; else asked of the terminal
-  // Makes the renderer for the graphics modes, at the first picture; none, or one that
-  // gives nothing: pictures are left blank.
-  PictureFactory pictures;
+  // Makes the block-symbol matcher, at the first picture drawn with symbols; none, or
+  // one that gives nothing: each cell is a blank in its commonest colour.
+  SymbolMatcherFactory symbolMatcher;
 };
 
 // The machine in the terminal on stdin/stdout: the alternate screen, keys without echo,

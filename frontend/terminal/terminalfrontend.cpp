@@ -35,7 +35,7 @@ TerminalFrontEnd::TerminalFrontEnd(int inFd, int outFd, const TerminalOptions& o
   // with the keys, long before the first picture in the usual case, and a picture
   // drawn before it is drawn again.
   awaitingAttributes_ = !options.graphics && !graphicsFromEnvironment(env);
-  painter_ = std::make_unique<ScreenPainter>(config, device_->size(), text, options.pictures);
+  painter_ = std::make_unique<ScreenPainter>(config, device_->size(), text, options.symbolMatcher);
   if (awaitingAttributes_) query_ = escape::kPrimaryDeviceAttributes;
   askTmux_ = asksTmuxForColor(env, terminfo);
 }

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -129,10 +128,7 @@ std::unique_ptr<Speaker> openSpeaker() {
 
 std::unique_ptr<Speaker> makeSdlSpeaker() {
   std::unique_ptr<Speaker> speaker = openSpeaker();
-  if (!speaker) {
-    std::cerr << "quirk: no audio device could be opened; the machine runs silently\n";
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
-  }
+  if (!speaker && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   return speaker;
 }
 

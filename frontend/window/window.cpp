@@ -4,47 +4,34 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
+#include "frontend/window/display.h"
+#include "frontend/window/icon.h"
 #include "frontend/window/keymap.h"
+#include "frontend/window/picture.h"
+#include "frontend/window/presenter.h"
+#include "frontend/window/screenshot.h"
 #include "frontend/window/sdlsubsystem.h"
 
 namespace quirk {
 namespace {
 
-static_assert(sizeof(Rgb) == 3, "a Frame uploads as packed RGB24");
+constexpr const char* kTitle = "Quirkomatics";
+constexpr const char* kMutedTitle = "Quirkomatics (sound off)";
 
-// The PC's monitor showed its 320x200 at 4:3, so the pixels are taller than wide.
-constexpr int kAspectWidth = 4;
-constexpr int kAspectHeight = 3;
-constexpr int kShownHeight = kWidth * kAspectHeight / kAspectWidth;  // 240
+// Room for the window's own frame and title bar, which SDL learns of only once the
+// window is on the screen.
+constexpr int kFrameAllowance = 48;
 
-// The largest 4:3 rectangle in the drawable, centred; the rest stays black.
-SDL_Rect pictureRect(int width, int height) {
-  SDL_Rect rect{0, 0, width, height};
-  if (static_cast<long long>(width) * kAspectHeight > static_cast<long long>(height) * kAspectWidth) {
-    rect.w = static_cast<int>(std::lround(height * double(kAspectWidth) / kAspectHeight));
-  } else {
-    rect.h = static_cast<int>(std::lround(width * double(kAspectHeight) / kAspectWidth));
-  }
-  rect.x = (width - rect.w) / 2;
-  rect.y = (height - rect.h) / 2;
-  return rect;
-}
-
-// The window starts at the largest whole multiple of 320x240 that leaves some of the
-// desktop free; 640x480 at the least.
+// The largest whole multiple of 320x240 whose window fits the desktop's usable area.
 int startScale() {
-  constexpr int kLargest = 4;
-  constexpr int kSmallest = 2;
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return kSmallest;
-  for (int scale = kLargest; scale > kSmallest; --scale) {
-    if (kWidth * scale * 10 <= usable.w * 9 && kShownHeight * scale * 10 <= usable.h * 9) return scale;
-  }
-  return kSmallest;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
+  const int scale = std::min(usable.w / kShownWidth, (usable.h - kFrameAllowance) / kShownHeight);
+  return std::max(scale, 1);
 }
 
 // SDL's video drivers that put a window on a screen, as SDL's list of names to try:
@@ -66,7 +53,7 @@ std::string displayDrivers() {
 
 class WindowFrontEnd final : public FrontEnd {
  public:
-  WindowFrontEnd() = default;
+  explicit WindowFrontEnd(const WindowOptions& options) : options_(options) {}
   WindowFrontEnd(const WindowFrontEnd&) = delete;
   WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
   ~WindowFrontEnd() override { shutdown(); }
@@ -82,98 +69,98 @@ class WindowFrontEnd final : public FrontEnd {
   std::uint32_t windowId() const { return window_ != nullptr ? SDL_GetWindowID(window_) : 0; }
 
  private:
-  bool makeTexture();
-  void upload();
   void redraw();
   void handle(const SDL_Event& event, InputSink& sink);
   void handleKeyDown(const SDL_KeyboardEvent& event, InputSink& sink);
+  void resized(int width, int height);
   void toggleFullscreen();
+  void saveScreenshot();
+  void toggleSound();
 
+  WindowOptions options_;
   bool videoHeld_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<Presenter> presenter_;
   const Screen* shownScreen_ = nullptr;
   std::uint64_t shownVersion_ = 0;
   bool needsRedraw_ = false;
-  SDL_Rect windowed_{};  // where the window was before fullscreen; empty when maximised
+  bool oversized_ = false;  // too large to draw into: being put back
+  SDL_Rect windowed_{};     // where the window was before full screen; empty when maximised
+  int saneWidth_ = 0;       // the last size it was drawn at
+  int saneHeight_ = 0;
   KeyMap keys_;
   Frame frame_{};
 };
 
 bool WindowFrontEnd::open() {
   videoHeld_ = true;
-  const int scale = startScale();
-  window_ = SDL_CreateWindow("quirk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth * scale,
-                             kShownHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const int scale = options_.scale.value_or(startScale());
+  saneWidth_ = kShownWidth * scale;
+  saneHeight_ = kShownHeight * scale;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, saneWidth_, saneHeight_,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) return false;
-  SDL_SetWindowMinimumSize(window_, kWidth, kShownHeight);
-  // No vsync: a present must not hold the machine up while a tone or a tick runs.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ == nullptr || !makeTexture()) return false;
+  SDL_SetWindowMinimumSize(window_, kShownWidth, kShownHeight);
+  if (SDL_Surface* icon = makeWindowIcon()) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
+  guardDisplay(window_);
+  if (gpuRendering(window_)) presenter_ = makeRendererPresenter(window_);
+  if (!presenter_) presenter_ = makeSurfacePresenter(window_);
+  if (!presenter_) return false;
 
   // Mouse events would only wake the machine for nothing.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
     SDL_EventState(type, SDL_IGNORE);
   }
   SDL_StartTextInput();
+  if (options_.fullscreen) toggleFullscreen();
   needsRedraw_ = true;
   return true;
 }
 
-bool WindowFrontEnd::makeTexture() {
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
-  if (texture_ == nullptr) return false;
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  return true;
-}
-
 void WindowFrontEnd::shutdown() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  // With the display gone every call into it would fail: leave it all to the exit.
+  if (displayLost()) {
+    (void)presenter_.release();
+    window_ = nullptr;
+    videoHeld_ = false;
+    return;
+  }
+  presenter_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
   if (videoHeld_) releaseSdlSubsystem(SDL_INIT_VIDEO);
   videoHeld_ = false;
 }
 
 void WindowFrontEnd::present(const Screen& screen) {
-  if (renderer_ == nullptr) return;
+  if (!presenter_ || displayLost()) return;
   if (&screen != shownScreen_ || screen.version() != shownVersion_) {
     screen.render(frame_);
     shownScreen_ = &screen;
     shownVersion_ = screen.version();
-    upload();
+    presenter_->update(frame_);
     needsRedraw_ = true;
   }
   if (needsRedraw_) redraw();
 }
 
-void WindowFrontEnd::upload() {
-  SDL_UpdateTexture(texture_, nullptr, frame_.data(), kWidth * static_cast<int>(sizeof(Rgb)));
-}
-
 void WindowFrontEnd::redraw() {
   needsRedraw_ = false;
-  int width = 0;
-  int height = 0;
-  // The drawable's own pixels, which a HiDPI display has more of than the window size.
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
-  const SDL_Rect picture = pictureRect(width, height);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-  SDL_RenderPresent(renderer_);
+  if (!oversized_ && !displayLost()) presenter_->draw();
 }
 
 void WindowFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) {
-  if (renderer_ == nullptr) return;
+  if (!presenter_) return;
   SDL_Event event{};
   bool pending = false;
   const auto now = std::chrono::steady_clock::now();
+  if (displayLost()) {
+    sink.powerOffRequested();
+    return;
+  }
   if (deadline <= now) {
     pending = SDL_PollEvent(&event) == 1;
   } else {
@@ -181,9 +168,13 @@ void WindowFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline
     const long long waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     pending = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(waitMs, INT_MAX))) == 1;
   }
-  while (pending) {
+  while (pending && !displayLost()) {
     handle(event, sink);
     pending = SDL_PollEvent(&event) == 1;
+  }
+  if (displayLost()) {
+    sink.powerOffRequested();
+    return;
   }
   if (needsRedraw_) redraw();
 }
@@ -201,11 +192,14 @@ void WindowFrontEnd::handle(const SDL_Event& event, InputSink& sink) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           keys_.releaseAll();
           break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          resized(event.window.data1, event.window.data2);
+          break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          presenter_->invalidate();
           needsRedraw_ = true;
           break;
         default:
@@ -213,11 +207,12 @@ void WindowFrontEnd::handle(const SDL_Event& event, InputSink& sink) {
       }
       break;
     case SDL_RENDER_DEVICE_RESET:
-      // The texture went with the device; the last frame is still here.
-      SDL_DestroyTexture(texture_);
-      texture_ = nullptr;
-      if (makeTexture()) upload();
+    case SDL_RENDER_TARGETS_RESET:
+      presenter_->invalidate();
       needsRedraw_ = true;
+      break;
+    case SDL_SYSWMEVENT:
+      if (destroyedFromOutside(event, window_)) sink.powerOffRequested();
       break;
     case SDL_KEYDOWN:
       handleKeyDown(event.key, sink);
@@ -233,11 +228,38 @@ void WindowFrontEnd::handle(const SDL_Event& event, InputSink& sink) {
   }
 }
 
+// A window far larger than any screen (a client may ask the server for 32767x32767)
+// would need gigabytes to draw into: it is put back to the size it last had.
+void WindowFrontEnd::resized(int width, int height) {
+  SDL_Rect display{0, 0, 4096, 4096};
+  SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &display);
+  const int largestWidth = std::max(2 * display.w, 2 * kShownWidth);
+  const int largestHeight = std::max(2 * display.h, 2 * kShownHeight);
+  oversized_ = width > largestWidth || height > largestHeight;
+  if (oversized_) {
+    SDL_SetWindowSize(window_, saneWidth_, saneHeight_);
+  } else {
+    saneWidth_ = width;
+    saneHeight_ = height;
+  }
+  presenter_->invalidate();
+  needsRedraw_ = true;
+}
+
 void WindowFrontEnd::handleKeyDown(const SDL_KeyboardEvent& event, InputSink& sink) {
   const SDL_Keycode key = event.keysym.sym;
   const bool alt = (event.keysym.mod & KMOD_ALT) != 0;
+  const bool ctrl = (event.keysym.mod & KMOD_CTRL) != 0;
   if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
     if (event.repeat == 0) toggleFullscreen();
+    return;
+  }
+  if (key == SDLK_F12) {
+    if (event.repeat == 0) saveScreenshot();
+    return;
+  }
+  if (ctrl && !alt && event.keysym.scancode == SDL_SCANCODE_M) {
+    if (event.repeat == 0) toggleSound();
     return;
   }
   for (const KeyPress& press : keys_.keyDown(event)) sink.keyPressed(press);
@@ -262,12 +284,34 @@ void WindowFrontEnd::toggleFullscreen() {
     }
     SDL_ShowCursor(SDL_ENABLE);
   }
+  presenter_->invalidate();
   needsRedraw_ = true;
+}
+
+// The picture as the window shows it, at the window's own scale (640x480 at the least).
+void WindowFrontEnd::saveScreenshot() {
+  int width = 0;
+  int height = 0;
+  const int scale = presenter_->outputSize(width, height) ? pictureScale(pictureRect(width, height)) : 0;
+  const std::filesystem::path folder =
+      picturesFolder([](const char* name) { return std::getenv(name); }, options_.screenshotFallback);
+  try {
+    const std::filesystem::path path =
+        quirk::saveScreenshot(frame_, std::max(scale, 2), folder, std::chrono::system_clock::now());
+    std::cerr << "quirk: screenshot saved as " << path.string() << "\n";
+  } catch (const std::exception& error) {
+    std::cerr << "quirk: " << error.what() << "\n";
+  }
+}
+
+void WindowFrontEnd::toggleSound() {
+  if (!options_.toggleSound) return;
+  SDL_SetWindowTitle(window_, options_.toggleSound() ? kTitle : kMutedTitle);
 }
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> makeWindowFrontEnd() {
+std::unique_ptr<FrontEnd> makeWindowFrontEnd(const WindowOptions& options) {
   // A driver the user named is used as it is; otherwise only ones that show something.
   if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
     const std::string drivers = displayDrivers();
@@ -282,7 +326,7 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd() {
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     return nullptr;
   }
-  auto frontEnd = std::make_unique<WindowFrontEnd>();
+  auto frontEnd = std::make_unique<WindowFrontEnd>(options);
   if (!frontEnd->open()) return nullptr;
   return frontEnd;
 }

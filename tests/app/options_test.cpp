@@ -89,7 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--scale", "0"}, "bad value for --scale: '0' (expected 1 to 16)"},
                       BadCase{{"--sound", "loud"}, "bad value for --sound: 'loud' (expected off|on)"},
                       BadCase{{"FORMAT"}, "unknown command 'FORMAT' (expected GO, SETUP or PICKER7)"},
-                      BadCase{{"GO", "SETUP"}, "only one command may be given, not 'SETUP'"}));
+                      BadCase{{"GO", "SETUP"}, "only one command may be given, not 'SETUP'"},
+                      // What was typed shows its line ends and escapes as text.
+                      BadCase{{"--adapter", "a\r\nb\t\x1b[2J"},
+                              "bad value for --adapter: 'a\\r\\nb\\t\\x1b[2J' (expected cga|ega|hercules)"},
+                      BadCase{{"-d\x7f"}, "unknown option -d\\x7f"}));
 
 TEST(Options, SoundOnOrOffAndTheLastSays) {
   EXPECT_EQ(parseOptions({}).sound, std::nullopt);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -46,6 +47,28 @@ TEST(QuirkCommand, HeadlessRunWritesDumpTraceAndScreenshot) {
   EXPECT_NE(trace.find("0.00 run PICKER7\n0.00 start PICKER7\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find(" poweroff\n"), std::string::npos);
   EXPECT_EQ(slurp(dir / "shot.png").substr(1, 3), "PNG");
+}
+
+// A full disk: the failed file is reported and the status says so, and the other
+// files are written all the same.
+TEST(QuirkCommand, AnOutputThatCannotBeWrittenIsReported) {
+  const std::pair<const char*, const char*> outputs[] = {
+      {"--trace", "cannot write the trace file /dev/full: No space left on device"},
+      {"--screen-dump", "cannot write the screen dump /dev/full: No space left on device"},
+      {"--screenshot", "cannot write the screenshot /dev/full: No space left on device"},
+      {"--audio-file", "cannot write the audio file /dev/full: "},
+  };
+  for (const auto& [option, message] : outputs) {
+    test::TempDisk disk;
+    const auto dir = disk.path();
+    const std::string dump = std::string(option) == "--screen-dump" ? "--trace " : "--screen-dump ";
+    const test::CommandResult ran = runQuirk("--display headless --mute --disk " + dir.string() + " " + option +
+                                             " /dev/full " + dump + (dir / "other").string() + " PICKER7");
+    EXPECT_EQ(ran.status, 1) << option;
+    EXPECT_EQ(ran.output.rfind(std::string("quirk: ") + message, 0), 0u) << ran.output;
+    EXPECT_EQ(std::count(ran.output.begin(), ran.output.end(), '\n'), 1) << ran.output;
+    EXPECT_FALSE(slurp(dir / "other").empty()) << option;
+  }
 }
 
 TEST(QuirkCommand, BadOptionExitsWithTwoAndOneLine) {

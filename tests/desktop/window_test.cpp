@@ -1,8 +1,10 @@
 // The real quirk binary in a window on a virtual X server: what the window shows next to
 // what the machine drew, and keys typed on the X keyboard reaching the programs.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -44,14 +46,13 @@ constexpr Region kWholePicture{};
 // The splash's border band is redrawn in random colours every tick; inside it all stays.
 constexpr Region kInsideSplashBand{20, 20, 300, 180};
 
-// Where the window shows the 320x200 picture: the largest 4:3 area, centred.
+constexpr const char* kTitle = "Quirkomatics";
+
+// Where the window shows the 320x200 picture: the largest whole multiple of 320x240,
+// centred.
 WindowPlace pictureArea(const WindowPlace& window) {
-  WindowPlace area = window;
-  if (window.width * 3 > window.height * 4) {
-    area.width = (window.height * 4 + 1) / 3;
-  } else {
-    area.height = (window.width * 3 + 2) / 4;
-  }
+  const int scale = std::min(window.width / 320, window.height / 240);
+  WindowPlace area{0, 0, 320 * scale, 240 * scale};
   area.x = window.x + (window.width - area.width) / 2;
   area.y = window.y + (window.height - area.height) / 2;
   return area;
@@ -126,6 +127,21 @@ int litBesideThePicture(const Picture& screen, const WindowPlace& window) {
     }
   }
   return lit;
+}
+
+// Screen pixels, along the middle of every machine row, that do not show the machine's
+// pixel of their column when every column is drawn the same whole number of pixels wide.
+int unevenColumns(const Picture& screen, const WindowPlace& window, const Picture& machine) {
+  const WindowPlace area = pictureArea(window);
+  const int scale = area.width / kMachineWidth;
+  int wrong = 0;
+  for (int y = 0; y < kMachineHeight; ++y) {
+    const int screenY = area.y + static_cast<int>((y + 0.5) * area.height / kMachineHeight);
+    for (int screenX = area.x; screenX < area.x + area.width; ++screenX) {
+      if (screen.at(screenX, screenY) != machine.at((screenX - area.x) / scale, y)) ++wrong;
+    }
+  }
+  return wrong;
 }
 
 std::string slurp(const std::filesystem::path& path) {
@@ -206,7 +222,7 @@ class WindowRun : public testing::Test {
     return picture.value_or(blackPicture());
   }
 
-  void startQuirk(const std::vector<std::string>& options) {
+  void startQuirk(const std::vector<std::string>& options, const std::vector<EnvChange>& moreEnv = {}) {
     std::vector<std::string> argv{QUIRK_BINARY,   "--display",
                                   "window",       "--mute",
                                   "--disk",       disk_.path().string(),
@@ -219,17 +235,18 @@ class WindowRun : public testing::Test {
     // sanitizer no leak report: libdbus and the GL driver SDL loads keep memory to the
     // end, which is none of quirk's (its own leaks show in the headless runs).
     const char* asanOptions = std::getenv("ASAN_OPTIONS");
-    const std::vector<EnvChange> env{
+    std::vector<EnvChange> env{
         {"DISPLAY", display()},
         {"SDL_VIDEODRIVER", "x11"},
         {"WAYLAND_DISPLAY", std::nullopt},
         {"ASAN_OPTIONS", std::string(asanOptions != nullptr ? asanOptions : "") + ":detect_leaks=0"}};
+    env.insert(env.end(), moreEnv.begin(), moreEnv.end());
     quirk_ = std::make_unique<ChildProcess>(argv, env, out_.path() / "quirk.log");
   }
 
   // Waits for the quirk window to be on the screen.
   bool waitForWindow() {
-    return waitUntil([&] { return findWindow(display(), "quirk").has_value() || !quirk_->running(); }, seconds(15)) &&
+    return waitUntil([&] { return findWindow(display(), kTitle).has_value() || !quirk_->running(); }, seconds(15)) &&
            quirk_->running();
   }
 
@@ -240,7 +257,7 @@ class WindowRun : public testing::Test {
     look.differences = Differences{1, "  no look at the window could be taken\n"};
     waitUntil(
         [&] {
-          const auto window = findWindow(display(), "quirk");
+          const auto window = findWindow(display(), kTitle);
           if (!window || (width > 0 && (window->width != width || window->height != height))) return false;
           const auto screen = grabScreen(display());
           if (!screen) return false;
@@ -294,7 +311,7 @@ TEST_F(WindowRun, ShowsTheMachinesPictureAtFourThree) {
     SCOPED_TRACE(screen.name);
     const Picture expected = headlessPicture(screen.keys, screen.command);
     startQuirk({"--keys", screen.keys, screen.command});
-    ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
+    ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
 
     const Look look = waitForPicture(expected, kWholePicture);
     EXPECT_EQ(look.differences.count, 0) << look.differences.firstFew;
@@ -316,7 +333,7 @@ TEST_F(WindowRun, ShowsTheMachinesPictureAtFourThree) {
 TEST_F(WindowRun, SplashRipplesAroundAStillPanel) {
   const Picture expected = headlessPicture("x", "PICKER7");
   startQuirk({"--keys", "x", "PICKER7"});
-  ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
 
   const Look first = waitForPicture(expected, kInsideSplashBand);
   EXPECT_EQ(first.differences.count, 0) << first.differences.firstFew;
@@ -339,13 +356,13 @@ TEST_F(WindowRun, KeepsFourThreeWhenResized) {
   needXdotool();
   const Picture expected = headlessPicture("xx", "PICKER7");
   startQuirk({"--keys", "xx", "PICKER7"});
-  ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
   ASSERT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0);
 
-  const int sizes[][2] = {{1000, 600}, {480, 720}, {640, 480}};
+  const int sizes[][2] = {{1000, 600}, {1000, 500}, {480, 720}, {640, 480}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
-    const CommandResult resized = xdotool("search --sync --name '^quirk$' windowsize --sync " +
+    const CommandResult resized = xdotool("search --sync --name '^Quirkomatics$' windowsize --sync " +
                                           std::to_string(size[0]) + " " + std::to_string(size[1]));
     ASSERT_EQ(resized.status, 0) << resized.output;
     const Look look = waitForPicture(expected, kWholePicture, size[0], size[1]);
@@ -353,6 +370,7 @@ TEST_F(WindowRun, KeepsFourThreeWhenResized) {
     const auto screen = grabScreen(display());
     ASSERT_TRUE(screen);
     EXPECT_EQ(litBesideThePicture(*screen, look.window), 0);
+    EXPECT_EQ(unevenColumns(*screen, look.window, expected), 0) << "a machine column shown wider than another";
   }
 }
 
@@ -362,8 +380,8 @@ TEST_F(WindowRun, KeepsFourThreeWhenResized) {
 TEST_F(WindowRun, MenuTakesKeysFromTheXKeyboard) {
   needXdotool();
   startQuirk({"--keys", "xx", "--exit", "PICKER7"});
-  ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
-  const CommandResult focused = xdotool("search --sync --name '^quirk$' windowfocus --sync");
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+  const CommandResult focused = xdotool("search --sync --name '^Quirkomatics$' windowfocus --sync");
   ASSERT_EQ(focused.status, 0) << focused.output;
   ASSERT_TRUE(waitForEvent("mode 0", 2)) << "the menu did not come";
 
@@ -398,8 +416,8 @@ TEST_F(WindowRun, MenuTakesKeysFromTheXKeyboard) {
 TEST_F(WindowRun, SetupAnswersSmallLettersWithCapsLockOff) {
   needXdotool();
   startQuirk({"--exit", "SETUP"});
-  ASSERT_TRUE(waitForWindow()) << "no window named quirk came";
-  const CommandResult focused = xdotool("search --sync --name '^quirk$' windowfocus --sync");
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+  const CommandResult focused = xdotool("search --sync --name '^Quirkomatics$' windowfocus --sync");
   ASSERT_EQ(focused.status, 0) << focused.output;
   ASSERT_TRUE(waitForEvent("mode 0")) << "setup's first question did not come";
   ASSERT_EQ(countStartingWith(events(), "caps on"), 1);
@@ -427,6 +445,131 @@ TEST_F(WindowRun, SetupAnswersSmallLettersWithCapsLockOff) {
   EXPECT_EQ(disk_.read("setup.dat"), scripted.read("setup.dat"));
   EXPECT_EQ(disk_.read("go.bat"), scripted.read("go.bat"));
   EXPECT_EQ(disk_.read("setup.dat").value_or("").substr(0, 3), "1\r\n") << "not the CGA answer";
+}
+
+// The window's own name and icon, as a window manager reads them, and the size asked for.
+TEST_F(WindowRun, NamedQuirkomaticsWithTheRocketIcon) {
+  if (!haveProgram("xprop")) GTEST_SKIP() << "xprop is not installed (tools/install-deps)";
+  startQuirk({"--scale", "2", "--keys", "xx", "PICKER7"});
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const auto window = findWindow(display(), kTitle);
+        return window && window->width == 640 && window->height == 480;
+      },
+      seconds(10)))
+      << "--scale 2 is not 640x480";
+
+  const CommandResult name =
+      runCommand("xprop -display " + display() + " -name " + kTitle + " WM_NAME _NET_WM_NAME 2>&1");
+  EXPECT_NE(name.output.find("WM_NAME(STRING) = \"Quirkomatics\""), std::string::npos) << name.output;
+  EXPECT_NE(name.output.find("_NET_WM_NAME(UTF8_STRING) = \"Quirkomatics\""), std::string::npos) << name.output;
+
+  // The icon as 32-bit numbers: width, height, then a pixel each as 0xAARRGGBB.
+  const CommandResult icon =
+      runCommand("xprop -display " + display() + " -name " + kTitle + " -f _NET_WM_ICON 32c _NET_WM_ICON 2>&1");
+  std::vector<std::uint32_t> numbers;
+  std::istringstream fields(icon.output.substr(std::min(icon.output.find('='), icon.output.size()) + 1));
+  for (std::string field; std::getline(fields, field, ',');) numbers.push_back(std::stoul(field));
+  ASSERT_GE(numbers.size(), 2u) << icon.output;
+  const std::uint32_t width = numbers[0];
+  const std::uint32_t height = numbers[1];
+  ASSERT_EQ(numbers.size(), 2 + width * height) << icon.output.substr(0, 200);
+  EXPECT_EQ(width, 64u);
+  EXPECT_EQ(height, 64u);
+  const auto pixel = [&](std::uint32_t x, std::uint32_t y) { return numbers[2 + y * width + x]; };
+  EXPECT_EQ(pixel(0, 0) >> 24, 0u) << "the corner is transparent";
+  // The same badge as the installed icon: the rocket's grey in the middle.
+  const auto installed = readPicture(std::filesystem::path(QUIRK_SOURCE_DIR) / "data/icons/quirk-64.png");
+  ASSERT_TRUE(installed);
+  EXPECT_EQ(Colour{pixel(32, 28) & 0xFFFFFF}, installed->at(32, 28));
+  EXPECT_EQ(pixel(32, 28) >> 24, 255u);
+}
+
+// F12 writes the picture as the window shows it, at 4:3, into the user's pictures
+// folder, and the machine never sees the key.
+TEST_F(WindowRun, F12SavesAScreenshotAtFourThree) {
+  needXdotool();
+  TempDisk home;
+  std::filesystem::create_directories(home.path() / "Pictures");
+  const Picture expected = headlessPicture("xx", "PICKER7");
+  startQuirk({"--scale", "2", "--keys", "xx", "PICKER7"},
+             {{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}, {"XDG_PICTURES_DIR", std::nullopt}});
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+  ASSERT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0);
+  const CommandResult focused = xdotool("search --sync --name '^Quirkomatics$' windowfocus --sync");
+  ASSERT_EQ(focused.status, 0) << focused.output;
+
+  press("F12");
+  std::filesystem::path shot;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(home.path() / "Pictures")) shot = entry.path();
+        return !shot.empty();
+      },
+      seconds(10)))
+      << "no screenshot in ~/Pictures";
+  EXPECT_EQ(shot.filename().string().rfind("quirk-", 0), 0u) << shot;
+  std::this_thread::sleep_for(milliseconds(200));
+  const auto picture = readPicture(shot);
+  ASSERT_TRUE(picture) << shot;
+  EXPECT_EQ(picture->width, 640);
+  EXPECT_EQ(picture->height, 480);
+  const Differences differences = compare(shownPicture(*picture, WindowPlace{0, 0, 640, 480}), expected, kWholePicture);
+  EXPECT_EQ(differences.count, 0) << differences.firstFew;
+  EXPECT_EQ(countStartingWith(events(), "mode 0"), 2) << "F12 reached the machine";
+}
+
+// Destroys a window of another client, as any X client may.
+bool destroyWindow(const std::string& display, unsigned long window) {
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (x11 == nullptr) return false;
+  auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+  auto destroy = reinterpret_cast<int (*)(void*, unsigned long)>(dlsym(x11, "XDestroyWindow"));
+  auto sync = reinterpret_cast<int (*)(void*, int)>(dlsym(x11, "XSync"));
+  auto close = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
+  void* connection = open != nullptr ? open(display.c_str()) : nullptr;
+  if (connection == nullptr || destroy == nullptr || sync == nullptr || close == nullptr) return false;
+  destroy(connection, window);
+  sync(connection, 0);
+  close(connection);
+  return true;
+}
+
+// A window made 32767x32767 goes back to its size and the machine runs on; when the
+// window is destroyed by another client, or quirk's connection is killed (xkill), the
+// machine powers off cleanly and writes its files.
+TEST_F(WindowRun, OutlivesAHugeWindowAndPowersOffWhenTheWindowGoes) {
+  needXdotool();
+  if (!haveProgram("xkill")) GTEST_SKIP() << "xkill is not installed (tools/install-deps)";
+  const Picture expected = headlessPicture("xx", "PICKER7");
+  for (const char* ending : {"window destroyed", "client killed"}) {
+    SCOPED_TRACE(ending);
+    startQuirk({"--scale", "2", "--keys", "xx", "PICKER7"});
+    ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+    ASSERT_EQ(waitForPicture(expected, kWholePicture, 640, 480).differences.count, 0);
+
+    const CommandResult huge = xdotool("search --sync --name '^Quirkomatics$' windowsize 32767 32767");
+    ASSERT_EQ(huge.status, 0) << huge.output;
+    const Look back = waitForPicture(expected, kWholePicture, 640, 480);
+    EXPECT_EQ(back.differences.count, 0) << "not back at 640x480 and drawn: " << back.window.width << "x"
+                                         << back.window.height;
+    ASSERT_TRUE(quirk_->running());
+
+    const CommandResult id = xdotool("search --name '^Quirkomatics$'");
+    ASSERT_EQ(id.status, 0) << id.output;
+    if (std::string(ending) == "window destroyed") {
+      ASSERT_TRUE(destroyWindow(display(), std::stoul(id.output)));
+    } else {
+      const CommandResult killed = runCommand("xkill -display " + display() + " -id " + id.output + " 2>&1");
+      ASSERT_EQ(killed.status, 0) << killed.output;
+    }
+    ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+    const std::vector<std::string> trace = events();
+    EXPECT_TRUE(!trace.empty() && trace.back() == "poweroff");
+    EXPECT_TRUE(readPicture(screenshotPath())) << "no --screenshot at power-off";
+    quirk_.reset();
+  }
 }
 
 }  // namespace

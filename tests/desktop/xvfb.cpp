@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace quirk::test {
 namespace {
@@ -19,6 +20,15 @@ bool displayTaken(int displayNumber) {
   std::error_code ec;
   return std::filesystem::exists(socketPath(displayNumber), ec) ||
          std::filesystem::exists("/tmp/.X" + std::to_string(displayNumber) + "-lock", ec);
+}
+
+// The process that holds the display's lock file: ours, or another test's that took the
+// number first (its socket would otherwise pass for ours).
+pid_t lockHolder(int displayNumber) {
+  std::ifstream lock("/tmp/.X" + std::to_string(displayNumber) + "-lock");
+  long pid = 0;
+  lock >> pid;
+  return static_cast<pid_t>(pid);
 }
 
 }  // namespace
@@ -47,7 +57,8 @@ bool Xvfb::tryStart(int displayNumber) {
   const bool listening = waitUntil(
       [&] {
         std::error_code ec;
-        return !server->running() || std::filesystem::exists(socketPath(displayNumber), ec);
+        return !server->running() ||
+               (std::filesystem::exists(socketPath(displayNumber), ec) && lockHolder(displayNumber) == server->pid());
       },
       std::chrono::seconds(10));
   if (listening && server->running()) {

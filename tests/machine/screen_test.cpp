@@ -101,6 +101,66 @@ TEST(Screen, GraphicsTextIsDrawnOnTheCellGrid) {
   EXPECT_EQ(screen.pixel(0, 0), 3);
 }
 
+// The first ink pixel and the first background pixel of a glyph's cell.
+std::pair<int, int> glyphPixel(std::uint8_t ch, bool ink) {
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      if (((glyph8x8(ch)[y] & (0x80 >> x)) != 0) == ink) return {x, y};
+    }
+  }
+  return {-1, -1};
+}
+
+TEST(Screen, TextDrawnInAGraphicsModeIsRememberedUntilItsStrokesAreDrawnOver) {
+  Screen screen;
+  screen.setMode(kEgaMode);
+  screen.locate(5, 8);
+  screen.putText("Ab", 14, 0);
+  EXPECT_EQ(screen.graphicsText(5, 8), (Cell{'A', 14, 0}));
+  EXPECT_EQ(screen.graphicsText(5, 9), (Cell{'b', 14, 0}));
+  EXPECT_FALSE(screen.graphicsText(5, 10).has_value());
+
+  // Drawing about a letter keeps it; drawing over its strokes in another colour does not.
+  const auto [bx, by] = glyphPixel('A', false);
+  screen.setPixel(56 + bx, 32 + by, 5);
+  EXPECT_TRUE(screen.graphicsText(5, 8).has_value());
+  const auto [ix, iy] = glyphPixel('A', true);
+  screen.setPixel(56 + ix, 32 + iy, 14);
+  EXPECT_TRUE(screen.graphicsText(5, 8).has_value()) << "the same colour changes nothing";
+  screen.setPixel(56 + ix, 32 + iy, 9);
+  EXPECT_FALSE(screen.graphicsText(5, 8).has_value());
+  EXPECT_TRUE(screen.graphicsText(5, 9).has_value());
+
+  // A blank has no strokes: a ring through a corner keeps it, a box over it does not.
+  screen.locate(6, 1);
+  screen.putText(" ", 14, 0);
+  for (int x = 0; x < 8; ++x) screen.setPixel(x, 40, 5);
+  EXPECT_TRUE(screen.graphicsText(6, 1).has_value());
+  for (int y = 41; y < 48; ++y) {
+    for (int x = 0; x < 8; ++x) screen.setPixel(x, y, 5);
+  }
+  EXPECT_FALSE(screen.graphicsText(6, 1).has_value());
+
+  // Text scrolls with the pixels; a clear or a mode change forgets it all.
+  screen.locate(25, 1);
+  screen.putText("z", 3, 0);
+  screen.newLine(3, 0);
+  EXPECT_EQ(screen.graphicsText(24, 1), (Cell{'z', 3, 0}));
+  EXPECT_EQ(screen.graphicsText(4, 9), (Cell{'b', 14, 0}));
+  EXPECT_FALSE(screen.graphicsText(25, 1).has_value());
+  screen.clear(7, 0);
+  EXPECT_FALSE(screen.graphicsText(24, 1).has_value());
+
+  // Mode 1 inks in colour 3, which shows as white in palette 1.
+  screen.setMode(kCgaMode);
+  screen.putText("c", 14, 0);
+  EXPECT_EQ(screen.graphicsText(1, 1), (Cell{'c', 3, 0}));
+  EXPECT_EQ(screen.shownColor(3), 15);
+  screen.setMode(kTextMode);
+  screen.putText("t", 7, 0);
+  EXPECT_FALSE(screen.graphicsText(1, 1).has_value());
+}
+
 TEST(Screen, CgaPixelsKeepFourColoursAndTheBackgroundShowsColourZero) {
   Screen screen;
   screen.setMode(kCgaMode);

@@ -1,8 +1,11 @@
 // The menu program from start-up to dispatch: the shared block, the settings file, the
 // missing-settings screen, the main menu screen, the chains and Caps Lock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 
 #include "common/runtime.h"
 #include "common/sharedblock.h"
@@ -148,6 +151,27 @@ TEST(MenuStartup, MissingSettingsScreen) {
   EXPECT_EQ(run.screen.cell(3, 7), (Cell{'N', 11, 0}));
   EXPECT_EQ(run.screen.cell(25, 40), (Cell{' ', 11, 0}));
   EXPECT_EQ(run.eventsStartingWith("open"), std::vector<std::string>{"open setup.dat read failed"});
+}
+
+// Only a regular file of sane size opens: anything else named setup.dat (one that would
+// block, never end, or read as nothing) is a missing file.
+TEST(MenuStartup, SettingsThatAreNoFileGiveTheMissingSettingsScreen) {
+  namespace fs = std::filesystem;
+  const std::pair<const char*, std::function<void(const fs::path&)>> odd[] = {
+      {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+      {"endless", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"huge", [](const fs::path& p) { std::ofstream(p) << kSettings << std::string(2 << 20, '\n'); }},
+  };
+  for (const auto& [name, make] : odd) {
+    TempDisk disk;
+    make(disk.path() / "setup.dat");
+    test::RunOptions options;
+    options.command = "PICKER7";
+    const RunResult run = test::runHeadless(disk, options);
+    EXPECT_EQ(run.row(3).substr(0, 34), "      No setup data file is found.") << name;
+    EXPECT_EQ(run.eventsStartingWith("open"), std::vector<std::string>{"open setup.dat read failed"}) << name;
+  }
 }
 
 TEST(MenuStartup, MissingSettingsKeyGivesOneSilentTickThenSetup) {

@@ -173,6 +173,29 @@ TEST(SetupFlow, UnwritableGoBatStopsAfterSettingsAreReplaced) {
   EXPECT_NE(textAt(result.screen, 17, 5, 12), "You are now ");
 }
 
+// The string line keeps nothing escaped: a drive designator the file cannot hold is
+// refused on confirming, before either file is touched.
+TEST(SetupFlow, DriveTheFileCannotHoldStopsBeforeWriting) {
+  const std::pair<const char*, std::string> drives[] = {
+      {"quote", "A\"B:"},  // unquoted, so the quote is part of it
+      {"crlf", "\"A:\r\nB:\""},
+      {"lf", "\"A:\nB:\""},
+  };
+  for (const auto& [name, drive] : drives) {
+    TempDisk disk;
+    const std::string stored = settingsFile({"2", "1", "14", drive, "1", "0", "0"});
+    disk.write("SETUP.dat", stored);
+    const RunResult result = runSetup(disk, kAcceptAll + "x");
+
+    EXPECT_EQ(disk.read("SETUP.dat"), stored) << name;
+    EXPECT_FALSE(disk.read("go.bat")) << name;
+    EXPECT_EQ(result.eventsStartingWith("open "), Lines{"open SETUP.dat read ok"}) << name;
+    const Lines fatal = result.eventsStartingWith("fatal setup ");
+    ASSERT_EQ(fatal.size(), 1u) << name;
+    EXPECT_NE(fatal[0].find("drive designator"), std::string::npos) << fatal[0];
+  }
+}
+
 // Only bit 6 of the keyboard flag byte is setup's: on at the questions, off at the exit.
 TEST(SetupFlow, CapsLockChangesOnlyItsOwnBit) {
   for (const int flags : {0x21, 0x63}) {

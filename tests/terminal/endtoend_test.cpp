@@ -25,10 +25,13 @@ std::string run(const std::string& command) { return test::runCommand(command).o
 
 std::string quoted(const std::string& text) { return test::shellQuoted(text); }
 
-// One tmux server of our own, 80x25, running a shell command.
+// One tmux server of our own, 80x25, running a shell command. Each session has a server
+// of its own: one that follows another on the same socket could reach the old server
+// while it is still going away, and go down with it.
 class TmuxSession {
  public:
-  explicit TmuxSession(const std::string& command, int columns = 80, int rows = 25) : socket_(socketName()) {
+  explicit TmuxSession(const std::string& command, int columns = 80, int rows = 25)
+      : socket_("quirk-test-" + std::to_string(getpid()) + "-" + testName() + "-" + std::to_string(++sessions_)) {
     // A UTF-8 locale unless the command says otherwise, whatever the machine's default.
     run("env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 " + tmux() + " new-session -d -s main -x " + std::to_string(columns) +
         " -y " + std::to_string(rows) + " " + quoted(command) + " 2>&1");
@@ -80,15 +83,15 @@ class TmuxSession {
   }
 
  private:
-  static std::string socketName() {
-    std::string name = std::string("quirk-test-") + std::to_string(getpid()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  static std::string testName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : name) {
       if (c == '/') c = '-';  // a parameterised test's name
     }
     return name;
   }
   std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
+  static inline int sessions_ = 0;
   std::string socket_;
 };
 
@@ -180,7 +183,12 @@ TEST_F(EndToEnd, SplashShowsAsBlockSymbolsAndTheMenuFollows) {
     return count;
   };
   ASSERT_TRUE(tmux.waitFor([&](const std::string& s) { return symbols(s) > 200; })) << tmux.screen();
-  EXPECT_EQ(tmux.screen().find("Press Any Key"), std::string::npos);
+  const std::string splash = tmux.screen();
+  EXPECT_EQ(splash.find("Press Any Key"), std::string::npos);
+  // Its two lines are text on the PC, and too fine for symbols at 80x25: they read as
+  // characters over the picture.
+  EXPECT_NE(splash.find("Another Fine Product From"), std::string::npos) << splash;
+  EXPECT_NE(splash.find("c  1994 Quirkworks Learning"), std::string::npos) << splash;
 
   tmux.keys("x");
   ASSERT_TRUE(tmux.waitForText("Make Your Choice:")) << tmux.screen();
@@ -212,6 +220,52 @@ TEST_F(EndToEnd, WhatGoesToStderrWaitsUntilTheTerminalIsBack) {
   tmux.text("EXIT");
   tmux.keys("Enter");
   expectGivenBack(tmux);
+}
+
+// Where no audio device opens the speaker says so once, however many tones play; over
+// SSH the speaker is off unless asked for, and off it says nothing.
+TEST_F(EndToEnd, NoAudioDeviceIsSaidOnceAndNotOverSshOrMuted) {
+  struct Case {
+    const char* name;
+    const char* environment;
+    const char* options;
+    int lines;
+  };
+  const Case cases[] = {
+      {"sound on", "", "", 1},
+      {"muted", "", "--mute", 0},
+      {"over SSH", "SSH_CONNECTION='10.0.0.1 5000 10.0.0.2 22'", "", 0},
+      {"over SSH, asked for", "SSH_TTY=/dev/pts/9", "--sound on", 1},
+  };
+  // A sound setup of the test's own that opens no device, whatever this machine has.
+  disk_.write("asound.conf", "pcm.!default { type hw card 99 }\n");
+  const std::string noDevice = "HOME=" + quoted(disk_.path().string()) +
+                               " XDG_RUNTIME_DIR=" + quoted(disk_.path().string()) +
+                               " ALSA_CONFIG_PATH=" + quoted((disk_.path() / "asound.conf").string()) +
+                               " PULSE_SERVER= SDL_AUDIODRIVER= SSH_CONNECTION= SSH_TTY= ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string line = command();
+    line.replace(line.find(" PICKER7"), 8,
+                 std::string(" ") + c.options + " --keys 'x{pause 20}x{pause 5}{Down}{Up}' PICKER7");
+    line.replace(line.find(QUIRK_BINARY), 0,
+                 std::string("env -u PULSE_SERVER -u SDL_AUDIODRIVER ") + noDevice + c.environment + " ");
+    TmuxSession tmux(line + " 2>&1");
+    ASSERT_TRUE(tmux.waitForText("Make Your Choice:", milliseconds(10000))) << tmux.screen();
+    std::this_thread::sleep_for(milliseconds(1000));  // past the script's last key and its tone
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
+    tmux.text("EXIT");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("EXIT=0")) << tmux.screen();
+    const std::string screen = tmux.screen();
+    int said = 0;
+    for (std::size_t at = screen.find("no audio device"); at != std::string::npos;
+         at = screen.find("no audio device", at + 1)) {
+      ++said;
+    }
+    EXPECT_EQ(said, c.lines) << screen;
+  }
 }
 
 TEST_F(EndToEnd, CtrlCPowersOffAndGivesTheTerminalBack) {

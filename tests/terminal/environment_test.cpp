@@ -382,5 +382,30 @@ TEST(PictureLayouts, FourByThreeCentred) {
   EXPECT_EQ(sixel.columns, 64);  // 24*18 = 432 px high -> 576 px wide
 }
 
+TEST(PictureLayouts, ImagesAtAWholeScaleOf320x240) {
+  struct Case {
+    TerminalSize size;
+    int rowsSpare;
+    int maxScale;
+    ImageLayout expected;  // top, left, columns, rows, width, height, cell width and height, pixels known
+  };
+  const Case cases[] = {
+      // Twice 320x240 on 10x20 cells, the last row spare: 64 columns from column 9.
+      {{80, 25, 800, 500}, 1, 3, {1, 9, 64, 24, 640, 480, 10, 20, true}},
+      // No pixels told: cells of 10x20 are assumed, and the image is fitted to cells.
+      {{100, 40, 0, 0}, 0, 3, {3, 3, 96, 36, 960, 720, 10, 20, false}},
+      // A terminal claiming vast pixels gets the largest allowed scale, in few cells.
+      {{80, 25, 65535, 65535}, 1, 3, {12, 40, 2, 1, 960, 720, 819, 2621, true}},
+      // Too small for 320x240: the largest 4:3 image that fits.
+      {{40, 25, 240, 250}, 1, 3, {4, 1, 40, 18, 240, 180, 6, 10, true}},
+  };
+  for (const Case& test : cases) {
+    const ImageLayout layout = imageLayout(test.size, test.rowsSpare, test.maxScale);
+    EXPECT_EQ(layout, test.expected) << test.size.columns << "x" << test.size.rows << " " << layout.width << "x"
+                                     << layout.height << " at " << layout.top << "," << layout.left << " "
+                                     << layout.columns << "x" << layout.rows;
+  }
+}
+
 }  // namespace
 }  // namespace quirk

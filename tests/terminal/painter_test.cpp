@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 
+#include "frontend/terminal/chafamatcher.h"
+#include "frontend/terminal/pixelimages.h"
 #include "frontend/terminal/screenpainter.h"
 #include "machine/cp437.h"
 #include "tests/support/harness.h"
@@ -20,9 +24,10 @@ class Painter : public ::testing::Test {
  protected:
   void start(PainterConfig config, TerminalSize size) {
     size_ = size;
-    painter_ = std::make_unique<ScreenPainter>(config, size, TerminalText{},
-                                               [] { return std::make_unique<PictureRenderer>(); });
-    vt_ = std::make_unique<VtModel>(size.columns, size.rows);
+    painter_ = std::make_unique<ScreenPainter>(config, size, TerminalText{}, makeChafaMatcher);
+    const bool pixels = size.pixelWidth > 0 && size.pixelHeight > 0;
+    vt_ = std::make_unique<VtModel>(size.columns, size.rows, pixels ? size.pixelWidth / size.columns : 10,
+                                    pixels ? size.pixelHeight / size.rows : 20);
   }
   // Paints and returns the bytes sent.
   std::string paint() {
@@ -64,7 +69,7 @@ TEST_F(Painter, CentresTheScreenOneColumnPerCell) {
   expectShown(1, 21);
   EXPECT_EQ(vt_->text(1, 21, 3), "╔═╗");
   EXPECT_EQ(vt_->text(25, 60, 1), "☺");
-  EXPECT_EQ(vt_->at(1, 20).bg, "default");  // outside the PC screen
+  EXPECT_EQ(vt_->at(1, 20).bg, ansi(0));  // outside the PC screen: its black border
   EXPECT_FALSE(vt_->doubleWidth(1));
   EXPECT_TRUE(vt_->unknown().empty()) << vt_->unknown().front();
 }
@@ -341,6 +346,41 @@ class PainterGraphics : public Painter {
       for (int x = 60; x < 260; ++x) screen_.setPixel(x, y, 1);
     }
   }
+  // One outline of a band along the edge, as the splash draws them.
+  void drawOutline(int i, int color) { drawFrame(screen_, i, i, 319 - i, 199 - i, color); }
+  static void drawFrame(Screen& screen, int x0, int y0, int x1, int y1, int color) {
+    for (int x = x0; x <= x1; ++x) {
+      screen.setPixel(x, y0, color);
+      screen.setPixel(x, y1, color);
+    }
+    for (int y = y0; y <= y1; ++y) {
+      screen.setPixel(x0, y, color);
+      screen.setPixel(x1, y, color);
+    }
+  }
+
+  // Every pixel of the terminal: the PC's pixels where the image lies, black elsewhere.
+  // Sixel colours are given in percent, so a channel may be one off.
+  void expectImageShown(const ImageLayout& layout) {
+    const int left = (layout.left - 1) * layout.cellWidth;
+    const int top = (layout.top - 1) * layout.cellHeight;
+    for (int y = 0; y < size_.rows * layout.cellHeight; ++y) {
+      for (int x = 0; x < size_.columns * layout.cellWidth; ++x) {
+        const int ix = x - left;
+        const int iy = y - top;
+        Rgb expected{};
+        if (ix >= 0 && iy >= 0 && ix < layout.width && iy < layout.height) {
+          expected =
+              pcColor(screen_.shownColor(screen_.pixel(ix * kWidth / layout.width, iy * kHeight / layout.height)));
+        }
+        const std::string shown = vt_->pixel(x, y);
+        int r = -9, g = -9, b = -9;
+        std::sscanf(shown.c_str(), "rgb:%d,%d,%d", &r, &g, &b);
+        ASSERT_TRUE(std::abs(r - expected.r) <= 1 && std::abs(g - expected.g) <= 1 && std::abs(b - expected.b) <= 1)
+            << x << "," << y << " shows " << shown;
+      }
+    }
+  }
 };
 
 TEST_F(PainterGraphics, SymbolsFillAFourByThreeBlockAndOnlyChangesAreSent) {
@@ -351,7 +391,7 @@ TEST_F(PainterGraphics, SymbolsFillAFourByThreeBlockAndOnlyChangesAreSent) {
   // The picture is 67 columns from column 7; its blue box is in the middle.
   EXPECT_EQ(vt_->at(13, 40).bg, ansi(1));
   EXPECT_EQ(vt_->at(1, 7).bg, ansi(0));
-  EXPECT_EQ(vt_->at(13, 3).bg, "default");  // outside the picture
+  EXPECT_EQ(vt_->at(13, 3).bg, ansi(0));  // outside the picture: the PC's black
 
   EXPECT_EQ(paint(), "");
   // One small change: a handful of cells, not the picture.
@@ -363,6 +403,61 @@ TEST_F(PainterGraphics, SymbolsFillAFourByThreeBlockAndOnlyChangesAreSent) {
   EXPECT_LE(vt_->cellsWritten(), 6);
 }
 
+TEST_F(PainterGraphics, SymbolsDrawnPieceByPieceMatchTheWholePictureDrawnAtOnce) {
+  // The splash's band changing one outline at a time, over a panel and some text.
+  start({false, ColorDepth::trueColor, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  drawPicture();
+  screen_.locate(5, 8);
+  screen_.putText("Another Fine Product From", 15, 0);
+  for (int i = 0; i < 20; ++i) drawOutline(i, (i * 7) % 16);
+  paint();
+  for (int step = 0; step < 30; ++step) {
+    drawOutline(19 - step % 20, (step * 5 + 3) % 16);
+    if (step == 12) drawFrame(screen_, 51, 149, 65, 163, 14);  // a ring about a letter
+    paint();
+  }
+  ScreenPainter fresh({false, ColorDepth::trueColor, TerminalGraphics::symbols}, size_, TerminalText{},
+                      makeChafaMatcher);
+  VtModel whole(80, 25);
+  std::string out;
+  fresh.paint(screen_, out);
+  whole.feed(out);
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(vt_->at(row, column).ch, whole.at(row, column).ch) << row << "," << column;
+      ASSERT_EQ(vt_->at(row, column).fg, whole.at(row, column).fg) << row << "," << column;
+      ASSERT_EQ(vt_->at(row, column).bg, whole.at(row, column).bg) << row << "," << column;
+    }
+  }
+}
+
+TEST_F(PainterGraphics, LettersShowAsCharactersOnlyWhereSymbolsCannotDrawThem) {
+  struct Case {
+    TerminalSize size;
+    bool characters;
+  };
+  for (const Case& test : {Case{{80, 25, 0, 0}, true}, Case{{160, 50, 0, 0}, true}, Case{{240, 75, 0, 0}, false}}) {
+    start({false, ColorDepth::trueColor, TerminalGraphics::symbols}, test.size);
+    drawPicture();
+    screen_.locate(5, 8);
+    screen_.putText("Another Fine Product From", 15, 0);
+    screen_.locate(20, 8);
+    screen_.putText("c  1994", 11, 0);
+    paint();
+    const PictureLayout layout = pictureLayout(size_, 0);
+    // From where each line starts on the PC, one cell a letter, on the row of its middle.
+    const int left = layout.left + (7 * 8 * layout.columns * 2 + kWidth) / (2 * kWidth);
+    const std::string first = vt_->text(layout.top + 36 * layout.rows / kHeight, left, 25);
+    const std::string second = vt_->text(layout.top + 156 * layout.rows / kHeight, left, 7);
+    EXPECT_EQ(first == "Another Fine Product From", test.characters) << test.size.columns << ": " << first;
+    EXPECT_EQ(second == "c  1994", test.characters) << test.size.columns << ": " << second;
+    if (test.characters) {
+      EXPECT_EQ(vt_->at(layout.top + 36 * layout.rows / kHeight, left).fg, "rgb:255,255,255");
+      EXPECT_EQ(vt_->at(layout.top + 156 * layout.rows / kHeight, left).fg, "rgb:85,255,255");
+    }
+  }
+}
+
 TEST_F(PainterGraphics, LeavingGraphicsErasesThePicture) {
   start({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
   drawPicture();
@@ -371,47 +466,129 @@ TEST_F(PainterGraphics, LeavingGraphicsErasesThePicture) {
   screen_.setMode(kTextMode);
   write(1, 1, "A>", 7, 0);
   paint();
-  EXPECT_EQ(vt_->at(13, 20).bg, "default");  // where the blue box was, beside the text screen
+  // Where the blue box was, beside the text screen: a black margin.
+  EXPECT_EQ(vt_->at(13, 20).bg, ansi(0));
+  EXPECT_EQ(vt_->at(13, 20).ch, U' ');
   EXPECT_EQ(vt_->text(1, 21, 2), "A>");
 }
 
-TEST_F(PainterGraphics, SixelImageIsWholeBandsAndOnePerChange) {
-  start({false, ColorDepth::trueColor, TerminalGraphics::sixel}, {80, 25, 800, 425});  // 10x17 cells
+TEST_F(PainterGraphics, SixelImageIsTheScreenAtAWholeScaleAndChangesGoOutAlone) {
+  start({false, ColorDepth::trueColor, TerminalGraphics::sixel}, {80, 25, 800, 500});  // 10x20 cells
   drawPicture();
+  for (int i = 0; i < 20; ++i) drawOutline(i, i % 16);
   paint();
-  ASSERT_EQ(vt_->strings().size(), 1u);
-  const std::string& sixel = vt_->strings()[0];
-  ASSERT_EQ(sixel.rfind("\x1bP", 0), 0u);
-  // Raster attributes: "1;1;width;height, the height a multiple of six.
-  const std::size_t raster = sixel.find('"');
-  ASSERT_NE(raster, std::string::npos);
-  int pan = 0, pad = 0, width = 0, height = 0;
-  ASSERT_EQ(std::sscanf(sixel.c_str() + raster, "\"%d;%d;%d;%d", &pan, &pad, &width, &height), 4);
-  EXPECT_EQ(height % 6, 0);
-  EXPECT_GT(height, 17 * 23);  // 24 rows high, less a part band
-  EXPECT_NEAR(static_cast<double>(width) / height, 4.0 / 3.0, 0.06);
+  // Twice 320x240, on 64 of the 80 columns and 24 of the 25 rows: the last row stays
+  // free, so the image never scrolls the screen.
+  const ImageLayout layout = imageLayout(size_, 1, kMaxSixelScale);
+  ASSERT_EQ(layout.width, 640);
+  ASSERT_EQ(layout.height, 480);
+  EXPECT_EQ(layout.left, 9);
+  EXPECT_EQ(vt_->strings().size(), 1u);
+  expectImageShown(layout);
+  EXPECT_LT(vt_->lowestSixelRow(), 25);
 
   EXPECT_EQ(paint(), "");
-  screen_.setPixel(0, 0, 4);
-  paint();
-  EXPECT_EQ(vt_->strings().size(), 1u);
+  drawOutline(7, 12);
+  const std::string out = paint();
+  EXPECT_EQ(vt_->strings().size(), 4u) << "top, bottom, left and right of the outline";
+  EXPECT_LT(out.size(), 2000u);
+  expectImageShown(layout);
+  EXPECT_TRUE(vt_->unknown().empty()) << vt_->unknown().front();
 }
 
-TEST_F(PainterGraphics, KittyImagesReplaceEachOther) {
+TEST_F(PainterGraphics, KittyImageIsSentOnceAndEditedInPlace) {
   start({false, ColorDepth::trueColor, TerminalGraphics::kitty}, {80, 25, 800, 500});
   drawPicture();
+  for (int i = 0; i < 20; ++i) drawOutline(i, i % 16);
   const std::string first = paint();
-  EXPECT_NE(first.find("\x1b_Ga=T,i=1,q=2,C=1"), std::string::npos);
-  screen_.setPixel(0, 0, 4);
-  const std::string second = paint();
-  const std::size_t drawn = second.find("\x1b_Ga=T,i=2,");
-  const std::size_t deleted = second.find("\x1b_Ga=d,d=I,i=1,");
-  ASSERT_NE(drawn, std::string::npos);
-  ASSERT_NE(deleted, std::string::npos);
-  EXPECT_LT(drawn, deleted);  // the new one is up before the old one goes
+  EXPECT_NE(first.find("\x1b_Ga=T,i=1,q=2,C=1,f=24,o=z"), std::string::npos);
+  const ImageLayout layout = imageLayout(size_, 0, kMaxKittyScale);
+  EXPECT_EQ(layout.height, 480);
+  EXPECT_EQ(layout.left, 9);
+  expectImageShown(layout);
+
+  drawOutline(3, 9);
+  const std::string edit = paint();
+  EXPECT_EQ(edit.find("a=T"), std::string::npos) << "no new image for one outline";
+  EXPECT_LT(edit.size(), 1000u);
+  expectImageShown(layout);
+
+  // Drawn again whole (a resize, a return from Ctrl-Z): the old image goes first.
+  std::string again;
+  painter_->repaint(again);
+  vt_->feed(again);
+  expectImageShown(layout);
+  EXPECT_EQ(vt_->kittyImages(), 1);
   screen_.setMode(kTextMode);
   EXPECT_NE(paint().find(escape::kKittyDeleteAll), std::string::npos);
+  EXPECT_TRUE(vt_->unknown().empty()) << vt_->unknown().front();
 }
+
+TEST_F(PainterGraphics, ATerminalClaimingHugePixelsGetsABoundedImage) {
+  drawPicture();
+  for (TerminalGraphics kind : {TerminalGraphics::sixel, TerminalGraphics::kitty}) {
+    const TerminalSize huge{80, 25, 65535, 65535};
+    ScreenPainter painter({false, ColorDepth::trueColor, kind}, huge);
+    std::string out;
+    painter.paint(screen_, out);
+    EXPECT_LT(out.size(), 100000u);
+    const bool sixel = kind == TerminalGraphics::sixel;
+    const int scale = sixel ? kMaxSixelScale : kMaxKittyScale;
+    const ImageLayout layout = imageLayout(huge, sixel ? 1 : 0, scale);
+    EXPECT_EQ(layout.width, kWidth * scale);
+    EXPECT_EQ(layout.height, 240 * scale);
+    const std::string size = std::to_string(layout.width) + (sixel ? ";" : ",v=") + std::to_string(layout.height);
+    EXPECT_NE(out.find(size), std::string::npos) << size;
+  }
+}
+
+TEST_F(PainterGraphics, GraphicsDecidedLateRedrawThePicture) {
+  start({false, ColorDepth::trueColor, TerminalGraphics::symbols}, {80, 25, 800, 500});
+  drawPicture();
+  paint();
+  std::string out;
+  painter_->setGraphics(TerminalGraphics::sixel, out);
+  vt_->feed(out);
+  expectImageShown(imageLayout(size_, 1, kMaxSixelScale));
+}
+
+struct MarginCase {
+  const char* name;
+  PainterConfig config;
+  TerminalSize size;
+  bool graphics;
+};
+
+class Margins : public PainterGraphics, public ::testing::WithParamInterface<MarginCase> {};
+
+TEST_P(Margins, NoCellShowsTheTerminalsOwnBackground) {
+  const MarginCase& margin = GetParam();
+  start(margin.config, margin.size);
+  if (margin.graphics) {
+    screen_.setMode(kEgaMode);
+    drawFrame(screen_, 0, 0, 319, 199, 14);
+  } else {
+    write(12, 15, "Pendulum", 15, 0);
+  }
+  paint();
+  for (int row = 1; row <= margin.size.rows; ++row) {
+    const int width = vt_->doubleWidth(row) ? margin.size.columns / 2 : margin.size.columns;
+    for (int column = 1; column <= width; ++column) {
+      ASSERT_NE(vt_->at(row, column).bg, "default") << row << "," << column;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PainterGraphics, Margins,
+    ::testing::Values(
+        MarginCase{"TextCentred", {false, ColorDepth::sixteen, TerminalGraphics::symbols}, {100, 30, 0, 0}, false},
+        MarginCase{"TextDoubleWidth", {true, ColorDepth::trueColor, TerminalGraphics::symbols}, {90, 27, 0, 0}, false},
+        MarginCase{"Symbols", {false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0}, true},
+        MarginCase{
+            "SixelLetterboxed", {false, ColorDepth::trueColor, TerminalGraphics::sixel}, {100, 25, 1000, 500}, true},
+        MarginCase{"Kitty", {false, ColorDepth::trueColor, TerminalGraphics::kitty}, {80, 40, 800, 800}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PainterGraphics, SameFrameGivesTheSameBytes) {
   start({false, ColorDepth::trueColor, TerminalGraphics::sixel}, {80, 25, 800, 500});

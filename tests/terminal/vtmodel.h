@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,8 +10,8 @@ namespace quirk::test {
 
 // A small terminal that understands what the terminal front end sends (cursor moves,
 // SGR colours, erase, double-width lines, cursor on/off, UTF-8 text, the VT100
-// line-drawing set), so tests compare the screen a user would see rather than escape
-// bytes.
+// line-drawing set, sixel images and kitty images with their in-place edits), so tests
+// compare the screen a user would see rather than escape bytes.
 class VtModel {
  public:
   struct Cell {
@@ -18,7 +20,8 @@ class VtModel {
     std::string bg = "default";
   };
 
-  VtModel(int columns, int rows);
+  // Cells are cellWidth x cellHeight pixels, for the images.
+  VtModel(int columns, int rows, int cellWidth = 10, int cellHeight = 20);
 
   void feed(std::string_view bytes);
 
@@ -35,10 +38,30 @@ class VtModel {
   // Sequences the model did not understand, to catch output we did not mean to send.
   const std::vector<std::string>& unknown() const { return unknown_; }
 
+  // The colour a pixel of the terminal shows, as for cells: a kitty image over sixel
+  // pixels over the background of the cell it lies in.
+  std::string pixel(int x, int y) const;
+  int kittyImages() const { return static_cast<int>(kitty_.size()); }
+  // The lowest terminal row a sixel image has reached: one on the last row scrolls.
+  int lowestSixelRow() const { return lowestSixelRow_; }
+
  private:
   void put(char32_t ch);
   void csi(std::string_view params, char final);
   void sgr(std::string_view params);
+  void sixel(std::string_view body);
+  void kitty(std::string_view body);
+  void clearSixelCell(int row, int column);
+
+  struct KittyImage {
+    int row = 1;  // where it was placed
+    int column = 1;
+    int width = 0;
+    int height = 0;
+    int shownColumns = 0;  // cells it is scaled to; 0 for its own size
+    int shownRows = 0;
+    std::vector<std::uint32_t> rgb;
+  };
 
   int columns_;
   int rows_;
@@ -53,6 +76,15 @@ class VtModel {
   int cellsWritten_ = 0;
   std::vector<std::string> strings_;
   std::vector<std::string> unknown_;
+
+  int cellWidth_;
+  int cellHeight_;
+  std::vector<std::int64_t> sixelPixels_;  // packed RGB, or -1 where none
+  int lowestSixelRow_ = 0;
+  std::map<int, KittyImage> kitty_;  // by id
+  std::vector<int> kittyOrder_;      // ids, lowest first
+  std::string kittyKeys_;            // a chunked kitty command under way
+  std::string kittyPayload_;
 };
 
 }  // namespace quirk::test

@@ -93,14 +93,14 @@ TEST(SdlSpeakerTest, PlaysASquareWaveAtAModerateLevelAndStops) {
   EXPECT_NEAR(peak, 0.25f, 0.02f) << "about -12 dBFS";
 }
 
-TEST(SdlSpeakerTest, NoAudioDeviceSaysSoOnceAndGivesNone) {
+// The one line that says so is quirk's to write, once (see BackgroundSpeaker).
+TEST(SdlSpeakerTest, NoAudioDeviceGivesNoneAndSaysNothing) {
   ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
   testing::internal::CaptureStderr();
   std::unique_ptr<Speaker> speaker = makeSdlSpeaker();
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(speaker, nullptr);
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_NE(said.find("silently"), std::string::npos) << said;
+  EXPECT_EQ(said, "");
 }
 
 }  // namespace

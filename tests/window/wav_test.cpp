@@ -145,6 +145,17 @@ TEST_F(WavTest, NothingPlayedIsSilenceToPowerOff) {
   EXPECT_TRUE(silent(wav.samples, 0, wav.samples.size()));
 }
 
+TEST_F(WavTest, ALongRunKeepsItsBeginningUpToTheBound) {
+  ToneLog log;
+  log.segments = {{0, 1, 1000}, {30, 50, 440}};
+  log.endTicks = 100;
+  const auto path = folder_ / "out.wav";
+  writeWav(path.string(), log, 40);
+  const Wav wav = readWav(path);
+  ASSERT_EQ(wav.samples.size(), sampleOf(40));
+  EXPECT_NEAR(zeroCrossings(wav.samples, sampleOf(30), sampleOf(40)), 2 * 440 * 10 / 18.2, 2);
+}
+
 TEST_F(WavTest, AFileThatCannotBeWrittenThrows) {
   ToneLog log;
   log.endTicks = 1;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/window/screenshot.h"
 #include "machine/screen.h"
 
 namespace quirk {
@@ -90,22 +91,27 @@ std::vector<SDL_Event> join(std::initializer_list<std::vector<SDL_Event>> parts)
   return all;
 }
 
+// The front end in a window of SDL's dummy driver, drawing into the window's own surface
+// as it does where there is no GPU.
 class WindowTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    // Reading the window back needs a renderer whose picture stays after it is
-    // presented; a GL back buffer is undefined then.
-    setenv("SDL_RENDER_DRIVER", "software", 0);
-  }
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
 
   void SetUp() override {
-    frontEnd_ = makeWindowFrontEnd();
+    options_.toggleSound = [this] {
+      soundOn_ = !soundOn_;
+      return soundOn_;
+    };
+    open();
+  }
+
+  void open() {
+    if (frontEnd_) frontEnd_->shutdown();
+    frontEnd_ = makeWindowFrontEnd(options_);
     ASSERT_NE(frontEnd_, nullptr) << SDL_GetError();
     window_ = SDL_GetWindowFromID(sdlWindowId(*frontEnd_));
     ASSERT_NE(window_, nullptr);
     renderer_ = SDL_GetRenderer(window_);
-    ASSERT_NE(renderer_, nullptr);
     frontEnd_->present(screen_);
     pump();
     sink_ = {};
@@ -128,6 +134,13 @@ class WindowTest : public ::testing::Test {
     return sink_.keys;
   }
 
+  std::pair<int, int> windowSize() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return {width, height};
+  }
+
   struct Picture {
     int width = 0;
     int height = 0;
@@ -138,31 +151,59 @@ class WindowTest : public ::testing::Test {
     }
   };
 
+  // What the window shows, from the renderer or from the window's surface.
   Picture readBack() {
     Picture picture;
-    SDL_GetRendererOutputSize(renderer_, &picture.width, &picture.height);
-    picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
-    EXPECT_EQ(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, picture.rgb.data(), picture.width * 3), 0)
-        << SDL_GetError();
+    if (renderer_ != nullptr) {
+      SDL_GetRendererOutputSize(renderer_, &picture.width, &picture.height);
+      picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+      EXPECT_EQ(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, picture.rgb.data(), picture.width * 3),
+                0)
+          << SDL_GetError();
+      return picture;
+    }
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(SDL_GetWindowSurface(window_), SDL_PIXELFORMAT_RGB24, 0);
+    EXPECT_NE(converted, nullptr) << SDL_GetError();
+    if (converted == nullptr) return picture;
+    picture.width = converted->w;
+    picture.height = converted->h;
+    for (int y = 0; y < converted->h; ++y) {
+      const auto* row = static_cast<const Uint8*>(converted->pixels) + static_cast<std::size_t>(y) * converted->pitch;
+      picture.rgb.insert(picture.rgb.end(), row, row + converted->w * 3);
+    }
+    SDL_FreeSurface(converted);
     return picture;
   }
 
-  // Every pixel of the screen, looked at in the middle of where it should be drawn:
-  // the picture fills the largest centred 4:3 area, and the bars are black.
+  // Paints the whole window magenta behind the front end's back.
+  void paintOver() {
+    if (renderer_ != nullptr) {
+      SDL_SetRenderDrawColor(renderer_, 255, 0, 255, 255);
+      SDL_RenderClear(renderer_);
+    } else {
+      SDL_Surface* surface = SDL_GetWindowSurface(window_);
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 0, 255));
+    }
+  }
+
+  // Where the picture should be: the largest whole multiple of 320x240, centred.
+  static SDL_Rect expectedArea(int width, int height) {
+    const int scale = std::min(width / 320, height / 240);
+    return SDL_Rect{(width - 320 * scale) / 2, (height - 240 * scale) / 2, 320 * scale, 240 * scale};
+  }
+
+  // Every pixel of the screen, looked at in the middle of where it should be drawn, and
+  // black bars about the picture.
   void expectShown(const Screen& screen) {
     Frame frame{};
     screen.render(frame);
     const Picture picture = readBack();
-    const bool wide = picture.width * 3 > picture.height * 4;
-    const int shownWidth = wide ? static_cast<int>(std::lround(picture.height * 4.0 / 3)) : picture.width;
-    const int shownHeight = wide ? picture.height : static_cast<int>(std::lround(picture.width * 3.0 / 4));
-    const int left = (picture.width - shownWidth) / 2;
-    const int top = (picture.height - shownHeight) / 2;
+    const SDL_Rect area = expectedArea(picture.width, picture.height);
     int wrong = 0;
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        const int px = left + static_cast<int>((x + 0.5) * shownWidth / kWidth);
-        const int py = top + static_cast<int>((y + 0.5) * shownHeight / kHeight);
+        const int px = area.x + static_cast<int>((x + 0.5) * area.w / kWidth);
+        const int py = area.y + static_cast<int>((y + 0.5) * area.h / kHeight);
         if (picture.at(px, py) != frame[y * kWidth + x] && ++wrong <= 5) {
           ADD_FAILURE() << "screen pixel " << x << "," << y << " at " << px << "," << py;
         }
@@ -170,12 +211,13 @@ class WindowTest : public ::testing::Test {
     }
     EXPECT_EQ(wrong, 0);
     const Rgb black{};
-    if (wide) {
-      EXPECT_EQ(picture.at(left / 2, picture.height / 2), black);
-      EXPECT_EQ(picture.at(picture.width - 1 - left / 2, picture.height / 2), black);
-    } else if (top >= 2) {
-      EXPECT_EQ(picture.at(picture.width / 2, top / 2), black);
-      EXPECT_EQ(picture.at(picture.width / 2, picture.height - 1 - top / 2), black);
+    if (area.x > 0) {
+      EXPECT_EQ(picture.at(area.x / 2, picture.height / 2), black) << "left of the picture";
+      EXPECT_EQ(picture.at(picture.width - 1 - area.x / 2, picture.height / 2), black) << "right of it";
+    }
+    if (area.y > 0) {
+      EXPECT_EQ(picture.at(picture.width / 2, area.y / 2), black) << "above the picture";
+      EXPECT_EQ(picture.at(picture.width / 2, picture.height - 1 - area.y / 2), black) << "below it";
     }
   }
 
@@ -193,6 +235,8 @@ class WindowTest : public ::testing::Test {
     screen.putText("quirk", 15, 1);
   }
 
+  WindowOptions options_;
+  bool soundOn_ = true;
   Screen screen_;
   std::unique_ptr<FrontEnd> frontEnd_;
   SDL_Window* window_ = nullptr;
@@ -200,17 +244,36 @@ class WindowTest : public ::testing::Test {
   RecordingSink sink_;
 };
 
-TEST_F(WindowTest, ShowsTheScreenAtFourToThree) {
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
+// The same through each way of drawing: the window's surface, and SDL's renderer (the
+// software one, whose picture can be read back; on a GPU it is OpenGL).
+class WindowPictureTest : public WindowTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    if (std::string(GetParam()) == "renderer") {
+      setenv("SDL_RENDER_DRIVER", "software", 1);
+    } else {
+      unsetenv("SDL_RENDER_DRIVER");
+    }
+    WindowTest::SetUp();
+    ASSERT_EQ(renderer_ != nullptr, std::string(GetParam()) == "renderer");
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    unsetenv("SDL_RENDER_DRIVER");
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Presenters, WindowPictureTest, ::testing::Values("surface", "renderer"));
+
+TEST_P(WindowPictureTest, ShowsTheScreenAtFourToThree) {
+  const auto [width, height] = windowSize();
   EXPECT_EQ(width * 3, height * 4) << "starts at 4:3";
   drawPattern(screen_);
   frontEnd_->present(screen_);
   expectShown(screen_);
 }
 
-TEST_F(WindowTest, ShowsTextModeWithTheFont) {
+TEST_P(WindowPictureTest, ShowsTextModeWithTheFont) {
   screen_.clear(7, 1);
   screen_.locate(1, 1);
   screen_.putText("A>GO", 14, 1);
@@ -220,34 +283,126 @@ TEST_F(WindowTest, ShowsTextModeWithTheFont) {
   expectShown(screen_);
 }
 
-TEST_F(WindowTest, KeepsFourToThreeWithBarsWhenResized) {
-  drawPattern(screen_);
-  for (auto [width, height] : {std::pair{1000, 500}, std::pair{500, 700}, std::pair{957, 611}}) {
+// Lengths of the runs of one colour along a line of the picture.
+std::vector<int> runLengths(const std::vector<Rgb>& line) {
+  std::vector<int> runs;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (i == 0 || line[i] != line[i - 1]) runs.push_back(0);
+    ++runs.back();
+  }
+  return runs;
+}
+
+// At any window size every pixel column of the machine is equally wide (no "Pendu lum"),
+// and its rows differ in height by one at the most, at 4:3 with black bars.
+TEST_P(WindowPictureTest, WholeColumnsAndEvenRowsAtAnySize) {
+  for (auto [width, height] : {std::pair{1000, 500}, std::pair{500, 700}, std::pair{957, 611}, std::pair{640, 480}}) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     SDL_SetWindowSize(window_, width, height);
     pump();
-    frontEnd_->present(screen_);
-    int outWidth = 0;
-    int outHeight = 0;
-    SDL_GetRendererOutputSize(renderer_, &outWidth, &outHeight);
-    EXPECT_EQ(outWidth, width);
-    EXPECT_EQ(outHeight, height);
+    const SDL_Rect area = expectedArea(width, height);
+    const int scale = area.w / 320;
+
+    // Columns of alternate colours, then rows.
+    for (const bool columns : {true, false}) {
+      screen_.setMode(kEgaMode);
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) screen_.setPixel(x, y, ((columns ? x : y) % 2) != 0 ? 15 : 1);
+      }
+      frontEnd_->present(screen_);
+      const Picture picture = readBack();
+      ASSERT_EQ(picture.width, width);
+      ASSERT_EQ(picture.height, height);
+      std::vector<Rgb> line;
+      for (int i = 0; i < (columns ? area.w : area.h); ++i) {
+        line.push_back(columns ? picture.at(area.x + i, area.y + area.h / 2)
+                               : picture.at(area.x + area.w / 2, area.y + i));
+      }
+      const std::vector<int> runs = runLengths(line);
+      ASSERT_EQ(runs.size(), columns ? 320u : 200u);
+      const auto [shortest, longest] = std::minmax_element(runs.begin(), runs.end());
+      if (columns) {
+        EXPECT_EQ(*shortest, scale);
+        EXPECT_EQ(*longest, scale);
+      } else {
+        EXPECT_LE(*longest - *shortest, 1);
+      }
+    }
     expectShown(screen_);
   }
 }
 
-TEST_F(WindowTest, AnUnchangedScreenIsNotDrawnAgain) {
+TEST_P(WindowPictureTest, AnUnchangedScreenIsNotDrawnAgain) {
   drawPattern(screen_);
   frontEnd_->present(screen_);
-  // Paint over the window behind the front end's back: an unchanged screen leaves it.
-  SDL_SetRenderDrawColor(renderer_, 255, 0, 255, 255);
-  SDL_RenderClear(renderer_);
+  paintOver();
   frontEnd_->present(screen_);
   EXPECT_EQ(readBack().at(5, 5), (Rgb{255, 0, 255}));
 
   screen_.setPixel(1, 1, 3);
   frontEnd_->present(screen_);
+  if (renderer_ == nullptr) {
+    const Picture picture = readBack();
+    EXPECT_EQ(picture.at(picture.width - 5, picture.height - 5), (Rgb{255, 0, 255}))
+        << "only the changed part is drawn again";
+  } else {
+    expectShown(screen_);
+  }
+  paintOver();
+  send({windowEvent(SDL_WINDOWEVENT_EXPOSED)});
   expectShown(screen_);
+}
+
+// A client may ask the X server for a window of 32767x32767, which would take gigabytes
+// to draw into: the window goes back to its size, and the machine goes on.
+TEST_P(WindowPictureTest, AHugeWindowIsPutBack) {
+  drawPattern(screen_);
+  frontEnd_->present(screen_);
+  const auto before = windowSize();
+  SDL_SetWindowSize(window_, 32767, 32767);
+  pump();
+  pump();
+  EXPECT_EQ(windowSize(), before);
+  frontEnd_->present(screen_);
+  expectShown(screen_);
+  EXPECT_EQ(sink_.powerOffs, 0);
+}
+
+// The window starts at the largest whole multiple of 320x240 that fits the desktop, or
+// at the one asked for, and full screen when asked.
+TEST_F(WindowTest, StartsAtAWholeMultipleThatFits) {
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  const auto [width, height] = windowSize();
+  EXPECT_EQ(width % 320, 0);
+  EXPECT_EQ(width * 3, height * 4);
+  EXPECT_LE(width, usable.w);
+  EXPECT_LE(height, usable.h);
+  EXPECT_TRUE(width + 320 > usable.w || height + 240 + 48 > usable.h) << "a larger multiple would fit";
+  EXPECT_STREQ(SDL_GetWindowTitle(window_), "Quirkomatics");
+
+  options_.scale = 2;
+  open();
+  EXPECT_EQ(windowSize(), (std::pair{640, 480}));
+  EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
+
+  options_.fullscreen = true;
+  open();
+  EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
+  send(tap(SDLK_F11, SDL_SCANCODE_F11));
+  EXPECT_EQ(windowSize(), (std::pair{640, 480})) << "out of full screen at the size asked for";
+}
+
+// Ctrl+M turns the host's sound off and on, says so in the title, and is no PC key.
+TEST_F(WindowTest, CtrlMTurnsTheSoundOffAndOn) {
+  EXPECT_TRUE(send(tap(SDLK_m, SDL_SCANCODE_M, KMOD_LCTRL)).empty());
+  EXPECT_FALSE(soundOn_);
+  EXPECT_STREQ(SDL_GetWindowTitle(window_), "Quirkomatics (sound off)");
+  EXPECT_TRUE(send(tap(SDLK_m, SDL_SCANCODE_M, KMOD_RCTRL)).empty());
+  EXPECT_TRUE(soundOn_);
+  EXPECT_STREQ(SDL_GetWindowTitle(window_), "Quirkomatics");
+  EXPECT_EQ(send(tap(SDLK_m, SDL_SCANCODE_M, KMOD_NONE, "m")), std::vector<KeyPress>{KeyPress::character('m')});
+  EXPECT_TRUE(soundOn_);
 }
 
 TEST_F(WindowTest, FullscreenTogglesAndComesBackToTheSameWindow) {

@@ -2,5 +2,5 @@
 #include "frontend/modules.h"
 
 extern "C" __attribute__((visibility("default"))) const quirk::AudioFileModule quirkAudioFileModule = {
-    &quirk::writeWav,
+    [](const std::string& path, const quirk::ToneLog& log) { quirk::writeWav(path, log); },
 };

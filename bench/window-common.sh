@@ -1,0 +1,72 @@
+# Shared by the window benchmarks: a disk with a settings file and an Xvfb of our own
+# (DISPLAY_NAME), both gone at exit, and quirk's CPU time. Sourced, not run.
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+QUIRK=${QUIRK:-$ROOT/build/app/quirk}
+[[ $QUIRK = /* ]] || QUIRK=$ROOT/$QUIRK
+
+for tool in Xvfb awk; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "needs $tool (tools/install-deps)" >&2; exit 1; }
+done
+[ -x "$QUIRK" ] || { echo "no quirk binary at $QUIRK (set QUIRK=...)" >&2; exit 1; }
+
+WORK=$(mktemp -d)
+DISK=$WORK/disk
+mkdir -p "$DISK"
+printf '2\r\n1\r\n14\r\n"A:"\r\n1\r\n0\r\n0\r\n' >"$DISK/setup.dat"
+xvfb_pid=""
+PIDS=()  # what the benchmark started, ended at exit
+cleanup() {
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+now_ns() { date +%s%N; }
+
+# A display number nobody holds; Xvfb does not always come up at the first try. No
+# reset when a client goes, so that a reset never meets quirk connecting.
+start_xvfb() {
+  local number=$((100 + $$ % 400)) attempt
+  for attempt in 1 2 3; do
+    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    local until=$(($(now_ns) + 10000000000))
+    while [ "$(now_ns)" -lt "$until" ] && kill -0 "$xvfb_pid" 2>/dev/null; do
+      if [ -S "/tmp/.X11-unix/X$number" ]; then
+        DISPLAY_NAME=":$number"
+        return 0
+      fi
+      sleep 0.05
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+    number=$((number + 1))
+  done
+  echo "Xvfb did not start:" >&2
+  cat "$WORK/xvfb.log" >&2
+  exit 1
+}
+
+# Nanoseconds of user and system CPU of a process, all threads together: fields 14 and
+# 15 of stat in clock ticks, counted after the command name, which may hold spaces. (Not
+# schedstat: it counts one thread, and some kernels keep it at zero.)
+HZ=$(getconf CLK_TCK)
+cpu_ns() { sed 's/^.*) //' "/proc/$1/stat" | awk -v hz="$HZ" '{ printf "%d\n", ($12 + $13) * 1e9 / hz }'; }
+
+# wait_for_events TRACE EVENT COUNT PID: until the trace holds COUNT lines ending in EVENT.
+wait_for_events() {
+  local trace=$1 event=$2 count=$3 pid=$4
+  local until=$(($(now_ns) + 20000000000))
+  until [ "$(grep -c " $event\$" "$trace" 2>/dev/null || true)" -ge "$count" ] 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || { echo "quirk ended early" >&2; exit 1; }
+    [ "$(now_ns)" -lt "$until" ] || { echo "quirk did not get there:" >&2; cat "$trace" >&2; exit 1; }
+    sleep 0.05
+  done
+}
+
+peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }

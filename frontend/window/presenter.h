@@ -1,0 +1,38 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "machine/screen.h"
+
+namespace quirk {
+
+// Puts the machine's picture into the window, at pictureRect() of the drawable, black
+// about it.
+//
+// Call order: update() with the frame at least once before the first draw(); then both
+// any number of times; invalidate() whenever the window's contents may have gone
+// (exposed, resized, full screen switched), so the next draw() paints it all.
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // The frame to show from now on; the presenter remembers what changed in it.
+  virtual void update(const Frame& frame) = 0;
+  virtual void draw() = 0;
+  virtual void invalidate() = 0;
+  // The drawable's size in pixels; false when there is none to draw into.
+  virtual bool outputSize(int& width, int& height) = 0;
+};
+
+// Draws with SDL's renderer (OpenGL on a GPU, or whatever SDL_RENDER_DRIVER names);
+// nullptr when none can be made.
+std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window);
+
+// Draws into the window's own surface, scaled on the CPU: no OpenGL is loaded, which
+// without a GPU would mean a software rasteriser several times the size of the machine.
+// Only the changed parts of the picture are drawn again. nullptr when the window has
+// no surface.
+std::unique_ptr<Presenter> makeSurfacePresenter(SDL_Window* window);
+
+}  // namespace quirk
