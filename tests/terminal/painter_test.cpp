@@ -524,6 +524,20 @@ TEST_F(PainterGraphics, KittyImageIsSentOnceAndEditedInPlace) {
   EXPECT_TRUE(vt_->unknown().empty()) << vt_->unknown().front();
 }
 
+TEST_F(PainterGraphics, WithoutTheMatcherEachCellIsABlankInItsCommonestColour) {
+  // The pictures module did not load: a coarse picture all the same.
+  drawPicture();
+  ScreenPainter painter({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  std::string out;
+  painter.paint(screen_, out);
+  VtModel vt(80, 25);
+  vt.feed(out);
+  EXPECT_EQ(vt.at(13, 40).ch, U' ');
+  EXPECT_EQ(vt.at(13, 40).bg, ansi(1));  // the blue box
+  EXPECT_EQ(vt.at(1, 7).bg, ansi(0));
+  EXPECT_TRUE(vt.unknown().empty()) << vt.unknown().front();
+}
+
 TEST_F(PainterGraphics, ATerminalClaimingHugePixelsGetsABoundedImage) {
   drawPicture();
   for (TerminalGraphics kind : {TerminalGraphics::sixel, TerminalGraphics::kitty}) {
