@@ -11,9 +11,10 @@ constexpr char kEsc = 27;
 // No key's sequence is longer; a longer one is not a key, and is not scanned again and
 // again while it grows.
 constexpr std::size_t kLongestSequence = 64;
-// Terminal reports in DCS, OSC or APC strings may be longer; past this the string is
-// dropped as it comes, up to its end.
-constexpr std::size_t kLongestString = 4096;
+// A DCS, OSC or APC string (a terminal's report) is kept only this far, so that a lone
+// Alt+key can still come out as Esc and the key; past it the string is dropped as it
+// comes, up to its end, and nothing is scanned twice.
+constexpr std::size_t kLongestString = 64;
 // A parameter larger than any key number; keeps the value from overflowing.
 constexpr int kLargestParameter = 100000;
 
