@@ -18,6 +18,7 @@
 #include "frontend/headless/headless.h"
 #include "machine/machine.h"
 #ifdef QUIRK_HAVE_TERMINAL
+#include "frontend/terminal/picture.h"
 #include "frontend/terminal/terminal.h"
 #endif
 
@@ -103,6 +104,12 @@ Host makeHost(const Options& options) {
     if (options.terminalGraphics == "kitty") terminal.graphics = TerminalGraphics::kitty;
     if (options.terminalGraphics == "sixel") terminal.graphics = TerminalGraphics::sixel;
     if (options.terminalGraphics == "symbols") terminal.graphics = TerminalGraphics::symbols;
+    terminal.symbolMatcher = []() -> std::unique_ptr<SymbolMatcher> {
+      std::string error;
+      if (const PictureModule* module = loadPictureModule(error)) return module->makeSymbolMatcher();
+      std::cerr << "quirk: the pictures module did not load (" << error << "); pictures are drawn coarsely\n";
+      return nullptr;
+    };
     host.stderrHold = std::make_unique<StderrHold>();
     host.soundOn = options.sound.value_or(!overSsh());
     if (host.soundOn) host.speaker = std::make_unique<BackgroundSpeaker>(BackgroundSpeaker::Opening::background);

@@ -1,6 +1,14 @@
+#include <signal.h>
+
 #include <string>
 #include <vector>
 
 #include "app/boot.h"
 
-int main(int argc, char** argv) { return quirk::quirkMain(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+  // A write that fails (a closed pipe, a file size limit) is reported as the error it
+  // is, rather than ending the process without a word.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  return quirk::quirkMain(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -98,6 +98,10 @@ const AudioFileModule* loadAudioFileModule(std::string& error) {
   return static_cast<const AudioFileModule*>(loadTable("quirk-audiofile.so", kAudioFileModuleSymbol, error));
 }
 
+const PictureModule* loadPictureModule(std::string& error) {
+  return static_cast<const PictureModule*>(loadTable("quirk-pictures.so", kPictureModuleSymbol, error));
+}
+
 void BackgroundSpeaker::open() {
   if (opened_) return;
   opened_ = true;

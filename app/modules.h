@@ -13,6 +13,7 @@ namespace quirk {
 const WindowModule* loadWindowModule(std::string& error);
 const SpeakerModule* loadSpeakerModule(std::string& error);
 const AudioFileModule* loadAudioFileModule(std::string& error);
+const PictureModule* loadPictureModule(std::string& error);
 
 // The host's speaker, opened when the machine's first screen is out, so that screen does
 // not wait for the sound libraries: ALSA through the speaker module, else SDL audio

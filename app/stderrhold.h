@@ -4,7 +4,9 @@ namespace quirk {
 
 // While the terminal shows the machine, whatever the process writes to stderr (our own
 // notes, a library's complaints) would land in the middle of the screen and scroll it.
-// This keeps it in a file instead and writes it out once the terminal is given back.
+// This keeps it in a file instead and writes it out once the terminal is given back,
+// however the process ends: on destruction, or from a fatal signal's handler (after the
+// terminal's, which comes later in the chain and so runs first). One at a time.
 class StderrHold {
  public:
   StderrHold();
@@ -13,8 +15,7 @@ class StderrHold {
   StderrHold& operator=(const StderrHold&) = delete;
 
  private:
-  int saved_ = -1;
-  int held_ = -1;
+  bool holding_ = false;
 };
 
 }  // namespace quirk

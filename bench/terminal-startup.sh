@@ -1,51 +1,37 @@
 #!/usr/bin/env bash
-# Time from start to the first screen drawn in an 80x25 tmux pane: quirk's intro notice,
-# beside dialog --menu in the same run. Median of RUNS starts each.
+# Time from start to the first screen: quirk's intro notice beside dialog --menu, in the
+# same run, alternating, median of RUNS starts each, as a ratio.
+#  - a bare pseudo-terminal that answers no query (TERM=xterm-256color, no multiplexer):
+#    a front end that waits for the terminal's answer shows it here;
+#  - tmux 80x25, read through a control-mode client, which reports the pane's output as
+#    it comes (no polling of capture-pane in the figure).
 set -euo pipefail
 source "$(dirname "$0")/terminal-common.sh"
-need dialog
+need dialog python3
 
-RUNS=${RUNS:-5}
+RUNS=${RUNS:-15}
 
-t new-session -d -s start -x 80 -y 25 "sleep 600"
+python3 - "$QUIRK" "$DISK" "$RUNS" "$SOCKET" <<'PY'
+import fcntl, os, pty, re, select, shlex, statistics, struct, subprocess, sys, termios, time
 
-# first_screen COMMAND TEXT: milliseconds from respawning the pane to TEXT on it.
-first_screen() {
-  local command=$1 text=$2
-  t respawn-pane -k -t start "sleep 600"
-  t clear-history -t start
-  sleep 0.2
-  local begin=$(now_ns)
-  t respawn-pane -k -t start "$command"
-  until t capture-pane -t start -p | grep -qF -- "$text"; do sleep 0.002; done
-  echo $((($(now_ns) - begin) / 1000000))
-}
+quirk, disk, runs, socket = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+QUIRK = [quirk, "--display", "terminal", "--mute", "--disk", disk, "PICKER7"]
+DIALOG = ["dialog", "--title", "Quirkomatics, V3.01", "--menu", "Make Your Choice:", "20", "40", "5",
+          "P", "Pendulum", "O", "Optics", "R", "Rocket Sled", "K", "Kite Flight", "E", "Exit Menu Program"]
+QUIRK_TEXT, DIALOG_TEXT = b"Continue", b"Exit Menu Program"
 
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
-quirk_ms=$(for _ in $(seq "$RUNS"); do first_screen "$QUIRK_COMMAND" "Press Any Key To Continue"; done | median)
-dialog_ms=$(for _ in $(seq "$RUNS"); do first_screen "$DIALOG_COMMAND" "Exit Menu Program"; done | median)
-
-echo "terminal startup to first screen: quirk ${quirk_ms} ms, dialog --menu ${dialog_ms} ms (median of ${RUNS}, tmux 80x25)"
-
-# The same in a bare pseudo-terminal, read directly: without tmux's capture-pane in the
-# loop the figure is not rounded to the cost of polling it.
-command -v python3 >/dev/null 2>&1 || exit 0
-python3 - "$QUIRK" "$DISK" "$RUNS" <<'PY'
-import os, pty, select, statistics, struct, sys, termios, fcntl, time
-
-quirk, disk, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-
-def first_screen_ms(argv, text):
+def bare_pty_ms(argv, text):
+    env = {k: v for k, v in os.environ.items() if k not in ("TMUX", "STY", "COLORTERM", "KITTY_WINDOW_ID")}
+    env["TERM"] = "xterm-256color"
     begin = time.perf_counter()
     pid, fd = pty.fork()
     if pid == 0:
-        os.environ["TERM"] = "tmux-256color"  # plain text screens, no terminal queries
-        os.environ["TMUX"] = "bench"
-        os.execvp(argv[0], argv)
+        os.execvpe(argv[0], argv, env)
     fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     seen = b""
-    while text not in seen:
+    elapsed = None
+    while elapsed is None:
         ready, _, _ = select.select([fd], [], [], 5)
         if not ready:
             break
@@ -53,17 +39,80 @@ def first_screen_ms(argv, text):
             seen += os.read(fd, 65536)
         except OSError:
             break
-    elapsed = (time.perf_counter() - begin) * 1000
+        if text in seen:
+            elapsed = (time.perf_counter() - begin) * 1000
     os.kill(pid, 9)
     os.waitpid(pid, 0)
     os.close(fd)
-    return elapsed
+    return elapsed if elapsed is not None else float("nan")
 
-quirk_ms = statistics.median(
-    first_screen_ms([quirk, "--display", "terminal", "--disk", disk, "PICKER7"], b"Continue") for _ in range(runs))
-dialog_ms = statistics.median(
-    first_screen_ms(["dialog", "--title", "Quirkomatics, V3.01", "--menu", "Make Your Choice:", "20", "40", "5", "P", "Pendulum", "O", "Optics", "R",
-                     "Rocket Sled", "K", "Kite Flight", "E", "Exit Menu Program"], b"Program") for _ in range(runs))
-print(f"terminal startup to first screen in a bare pty: quirk {quirk_ms:.1f} ms, dialog --menu {dialog_ms:.1f} ms "
-      f"(median of {runs})")
+
+class Control:
+    """A tmux control-mode client on a server of our own; each start gets a fresh 80x25
+    window (respawning a pane in place has crashed tmux 3.3)."""
+
+    def __init__(self):
+        tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
+        # No window-size or default-size options: with either set, tmux 3.3 dies on new-window.
+        subprocess.run(tmux + ["new-session", "-d", "-s", "start", "-x", "80", "-y", "25", "sleep 600"], check=True)
+        self.client = subprocess.Popen(tmux + ["-C", "attach", "-t", "start"], stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, bufsize=0)
+        self.send("refresh-client -C 80x25")
+        self.drain(0.3)
+
+    def send(self, line):
+        self.client.stdin.write(line.encode() + b"\n")
+
+    def lines(self, timeout):
+        fd = self.client.stdout.fileno()
+        buffered = b""
+        until = time.perf_counter() + timeout
+        while time.perf_counter() < until:
+            ready, _, _ = select.select([fd], [], [], max(0, until - time.perf_counter()))
+            if not ready:
+                return
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                return
+            buffered += chunk
+            *complete, buffered = buffered.split(b"\n")
+            for line in complete:
+                if line.startswith(b"%exit"):
+                    sys.exit("tmux control client: " + line.decode(errors="replace"))
+                yield line
+
+    def drain(self, seconds):
+        for _ in self.lines(seconds):
+            pass
+
+    def first_screen_ms(self, argv, text):
+        begin = time.perf_counter()
+        self.send("new-window -d -n measured " + shlex.quote("exec " + shlex.join(argv)))
+        seen = b""
+        elapsed = float("nan")
+        for line in self.lines(5):
+            if line.startswith(b"%output "):
+                data = line.split(b" ", 2)[2] if line.count(b" ") >= 2 else b""
+                seen += re.sub(rb"\\([0-7]{3})", lambda m: bytes([int(m.group(1), 8)]), data)
+                if text in seen:
+                    elapsed = (time.perf_counter() - begin) * 1000
+                    break
+        self.send("kill-window -t measured")
+        self.drain(0.3)
+        return elapsed
+
+
+def compare(where, measure):
+    quirk_ms, dialog_ms = [], []
+    for _ in range(runs):
+        quirk_ms.append(measure(QUIRK, QUIRK_TEXT))
+        dialog_ms.append(measure(DIALOG, DIALOG_TEXT))
+    q, d = statistics.median(quirk_ms), statistics.median(dialog_ms)
+    print(f"start to first screen, {where}: quirk {q:.1f} ms, dialog --menu {d:.1f} ms, "
+          f"ratio {q / d:.2f} (median of {runs})")
+
+
+compare("bare pty answering no query", bare_pty_ms)
+control = Control()
+compare("tmux 80x25", control.first_screen_ms)
 PY

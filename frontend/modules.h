@@ -40,6 +40,15 @@ struct SpeakerModule {
   std::unique_ptr<Speaker> (*makeSpeaker)() = nullptr;
 };
 
+class SymbolMatcher;
+
+// What the terminal's pictures module offers: libchafa's symbol matcher. Loading
+// libchafa builds its symbol tables, so it waits for the first picture drawn with block
+// symbols rather than delaying the first screen.
+struct PictureModule {
+  std::unique_ptr<SymbolMatcher> (*makeSymbolMatcher)() = nullptr;
+};
+
 // What the audio file module offers.
 struct AudioFileModule {
   void (*writeWav)(const std::string& path, const ToneLog& log) = nullptr;
@@ -49,5 +58,6 @@ struct AudioFileModule {
 inline constexpr const char* kWindowModuleSymbol = "quirkWindowModule";
 inline constexpr const char* kSpeakerModuleSymbol = "quirkSpeakerModule";
 inline constexpr const char* kAudioFileModuleSymbol = "quirkAudioFileModule";
+inline constexpr const char* kPictureModuleSymbol = "quirkPictureModule";
 
 }  // namespace quirk

@@ -25,8 +25,7 @@ void appendTrueColor(std::string& out, int base, int color) {
   out += std::to_string(rgb.b);
 }
 
-void appendSixteen(std::string& out, bool foreground, int color) {
-  const int ansi = ansiColor(color);
+void appendSixteen(std::string& out, bool foreground, int ansi) {
   const int base = foreground ? (ansi < 8 ? 30 : 90) : (ansi < 8 ? 40 : 100);
   out += std::to_string(base + ansi % 8);
 }
@@ -34,28 +33,43 @@ void appendSixteen(std::string& out, bool foreground, int color) {
 }  // namespace
 
 void appendColors(std::string& out, Pen& pen, int fg, int bg, ColorDepth depth) {
-  const bool fgChanges = pen.fg != fg;
-  const bool bgChanges = pen.bg != bg;
+  int shownFg = wrapColor(fg);
+  int shownBg = wrapColor(bg);
+  if (depth != ColorDepth::trueColor) {
+    shownFg = ansiColor(fg);
+    shownBg = ansiColor(bg);
+    if (depth == ColorDepth::sixteenDarkBackgrounds && shownBg >= 8) {
+      shownBg -= 8;
+      // Text meant to be invisible (the same colour as its background) stays so.
+      if (wrapColor(fg) == wrapColor(bg)) {
+        shownFg = shownBg;
+      } else if (shownFg == shownBg) {
+        shownFg += 8;
+      }
+    }
+  }
+  const bool fgChanges = pen.fg != shownFg;
+  const bool bgChanges = pen.bg != shownBg;
   if (!fgChanges && !bgChanges) return;
   out += "\x1b[";
   if (fgChanges) {
     if (depth == ColorDepth::trueColor) {
-      appendTrueColor(out, 38, fg);
+      appendTrueColor(out, 38, shownFg);
     } else {
-      appendSixteen(out, true, fg);
+      appendSixteen(out, true, shownFg);
     }
   }
   if (bgChanges) {
     if (fgChanges) out += ';';
     if (depth == ColorDepth::trueColor) {
-      appendTrueColor(out, 48, bg);
+      appendTrueColor(out, 48, shownBg);
     } else {
-      appendSixteen(out, false, bg);
+      appendSixteen(out, false, shownBg);
     }
   }
   out += 'm';
-  pen.fg = fg;
-  pen.bg = bg;
+  pen.fg = shownFg;
+  pen.bg = shownBg;
 }
 
 void appendMoveTo(std::string& out, int row, int column) {

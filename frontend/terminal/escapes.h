@@ -5,21 +5,25 @@
 
 namespace quirk {
 
-// How the terminal takes colours.
-enum class ColorDepth { trueColor, sixteen };
+// How the terminal takes colours: 24-bit, its 16 named colours, or those 16 on only the
+// 8 dark backgrounds (the Linux console shows 100..107 as 40..47).
+enum class ColorDepth { trueColor, sixteen, sixteenDarkBackgrounds };
 
 // The terminal's standard colour (0..7 normal, 8..15 bright, in ANSI order) that shows a
 // PC colour: the PC numbers blue 1 and red 4 the other way round from ANSI, and brown 6
 // is ANSI's yellow.
 int ansiColor(int pcColor);
 
-// The colours the terminal currently draws with; -1 where unknown.
+// The colours the terminal currently draws with, in the depth's own numbers (PC colours
+// for 24-bit, ANSI numbers otherwise); -1 where unknown.
 struct Pen {
   int fg = -1;
   int bg = -1;
 };
 
 // Appends the SGR that switches the pen to the PC colours, naming only what changes.
+// Without bright backgrounds a background 8..15 shows as its dark twin, and a text that
+// would then be the colour of its background takes its own twin.
 void appendColors(std::string& out, Pen& pen, int fg, int bg, ColorDepth depth);
 
 // CUP, 1-based.

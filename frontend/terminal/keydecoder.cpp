@@ -1,11 +1,23 @@
 #include "frontend/terminal/keydecoder.h"
 
+#include <algorithm>
+
 #include "frontend/host/cp437.h"
 
 namespace quirk {
 namespace {
 
-enum class Outcome { key, swallowed, incomplete, notSequence };
+// No key's sequence is longer; a longer one is not a key, and is not scanned again and
+// again while it grows.
+constexpr std::size_t kLongestSequence = 64;
+// A DCS, OSC or APC string (a terminal's report) is kept only this far, so that a lone
+// Alt+key can still come out as Esc and the key; past it the string is dropped as it
+// comes, up to its end, and nothing is scanned twice.
+constexpr std::size_t kLongestString = 64;
+// A parameter larger than any key number; keeps the value from overflowing.
+constexpr int kLargestParameter = 100000;
+
+enum class Outcome { key, swallowed, incomplete, notSequence, tooLong };
 
 struct Parsed {
   Outcome outcome = Outcome::notSequence;
@@ -80,6 +92,7 @@ std::optional<std::uint8_t> letterKey(char final) {
 Parsed parseCsi(std::string_view s, std::size_t at) {
   std::size_t j = at + 2;
   if (j >= s.size()) return kIncomplete;
+  const std::size_t limit = std::min(s.size(), at + kLongestSequence);
   if (s[j] == '[') {  // Linux console F1..F5: ESC [ [ A..E
     if (j + 1 >= s.size()) return kIncomplete;
     const char c = s[j + 1];
@@ -87,10 +100,10 @@ Parsed parseCsi(std::string_view s, std::size_t at) {
     return swallowed(4);
   }
   const std::size_t paramsStart = j;
-  while (j < s.size() && s[j] >= 0x30 && s[j] <= 0x3F) ++j;
+  while (j < limit && s[j] >= 0x30 && s[j] <= 0x3F) ++j;
   const std::size_t paramsEnd = j;
-  while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x2F) ++j;
-  if (j >= s.size()) return kIncomplete;
+  while (j < limit && s[j] >= 0x20 && s[j] <= 0x2F) ++j;
+  if (j >= limit) return j - at >= kLongestSequence ? kNotSequence : kIncomplete;
   const char final = s[j];
   if (final < 0x40 || final > 0x7E) return kNotSequence;
   const std::size_t length = j + 1 - at;
@@ -101,7 +114,7 @@ Parsed parseCsi(std::string_view s, std::size_t at) {
   int first = 0;
   for (char c : params) {
     if (c < '0' || c > '9') break;
-    first = first * 10 + (c - '0');
+    first = std::min(first * 10 + (c - '0'), kLargestParameter);
   }
   if (paramsEnd != j) return swallowed(length);  // intermediates: nothing we know
   if (final == '~') {
@@ -114,24 +127,27 @@ Parsed parseCsi(std::string_view s, std::size_t at) {
 
 Parsed parseSs3(std::string_view s, std::size_t at) {
   std::size_t j = at + 2;
-  while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j;  // modifiers some terminals put here
-  if (j >= s.size()) return kIncomplete;
+  const std::size_t limit = std::min(s.size(), at + kLongestSequence);
+  while (j < limit && s[j] >= '0' && s[j] <= '9') ++j;  // modifiers some terminals put here
+  if (j >= limit) return j - at >= kLongestSequence ? kNotSequence : kIncomplete;
   const std::size_t length = j + 1 - at;
   if (s[j] == 'M') return key(length, KeyPress::character(key::kEnter));  // keypad Enter
   if (const auto code = letterKey(s[j])) return key(length, KeyPress::extended(*code));
   return swallowed(length);
 }
 
-// DCS, OSC, APC, PM and SOS strings run to ST (ESC \) or BEL; terminals answer in them.
+// DCS, OSC, APC, PM and SOS strings run to ST (ESC \\) or BEL; terminals answer in them.
+// An unfinished string past kLongestString comes back as `tooLong`.
 Parsed parseString(std::string_view s, std::size_t at) {
-  for (std::size_t j = at + 2; j < s.size(); ++j) {
+  const std::size_t limit = std::min(s.size(), at + kLongestString);
+  for (std::size_t j = at + 2; j < limit; ++j) {
     if (s[j] == 7) return swallowed(j + 1 - at);
     if (s[j] == key::kEsc) {
       if (j + 1 >= s.size()) return kIncomplete;
       if (s[j + 1] == '\\') return swallowed(j + 2 - at);
     }
   }
-  return kIncomplete;
+  return limit - at >= kLongestString ? Parsed{Outcome::tooLong, limit - at, {}} : kIncomplete;
 }
 
 Parsed parseEscape(std::string_view s, std::size_t at) {
@@ -167,23 +183,56 @@ std::optional<KeyPress> plainKey(unsigned char byte) {
   }
 }
 
+void pushCharacter(std::vector<KeyPress>& keys, char32_t code) {
+  const std::uint8_t pc = unicodeToCp437(code);
+  if (pc != '?' || code == U'?') keys.push_back(KeyPress::character(static_cast<char>(pc)));
+}
+
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, Clock::time_point now, std::vector<KeyPress>& keys) {
   if (bytes.empty()) return;
   expire(now, keys);
-  pending_.append(bytes);
   lastByte_ = now;
+  if (skippingString_) {
+    skipString(bytes);
+    if (skippingString_) return;
+  }
+  pending_.append(bytes);
   decode(keys, false);
 }
 
 void KeyDecoder::expire(Clock::time_point now, std::vector<KeyPress>& keys) {
-  if (!pending_.empty() && now - lastByte_ >= kEscapeWait) decode(keys, true);
+  if (now - lastByte_ < kEscapeWait) return;
+  // A string that never ended is over once the terminal has been quiet.
+  skippingString_ = false;
+  skippedEsc_ = false;
+  if (!pending_.empty()) decode(keys, true);
 }
 
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::pendingUntil() const {
-  if (pending_.empty()) return std::nullopt;
+  if (pending_.empty() && !skippingString_) return std::nullopt;
   return lastByte_ + kEscapeWait;
+}
+
+std::optional<std::string> KeyDecoder::takeDeviceAttributes() {
+  std::optional<std::string> reply;
+  reply.swap(deviceAttributes_);
+  return reply;
+}
+
+void KeyDecoder::skipString(std::string_view& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char byte = bytes[i];
+    if (byte == 7 || (skippedEsc_ && byte == '\\')) {
+      skippingString_ = false;
+      skippedEsc_ = false;
+      bytes.remove_prefix(i + 1);
+      return;
+    }
+    skippedEsc_ = byte == key::kEsc;
+  }
+  bytes = {};
 }
 
 void KeyDecoder::decode(std::vector<KeyPress>& keys, bool waitOver) {
@@ -194,7 +243,18 @@ void KeyDecoder::decode(std::vector<KeyPress>& keys, bool waitOver) {
     if (byte == key::kEsc) {
       const Parsed parsed = parseEscape(s, i);
       if (parsed.outcome == Outcome::incomplete && !waitOver) break;
+      if (parsed.outcome == Outcome::tooLong) {
+        // Dropped from here to its end, without keeping it.
+        std::string_view rest = s.substr(i + parsed.length);
+        skippingString_ = true;
+        skippedEsc_ = false;
+        skipString(rest);
+        i = s.size() - rest.size();
+        if (skippingString_) break;
+        continue;
+      }
       if (parsed.outcome == Outcome::key) keys.push_back(parsed.key);
+      if (parsed.outcome == Outcome::swallowed) noteReport(s.substr(i, parsed.length));
       if (parsed.outcome == Outcome::key || parsed.outcome == Outcome::swallowed) {
         i += parsed.length;
       } else {
@@ -206,22 +266,29 @@ void KeyDecoder::decode(std::vector<KeyPress>& keys, bool waitOver) {
     }
     if (byte >= 0x80) {
       const Utf8Char ch = decodeUtf8(s.substr(i));
-      if (ch.status == Utf8Char::Status::incomplete) {
-        if (!waitOver) break;
-        i = s.size();
+      if (ch.status == Utf8Char::Status::incomplete && !waitOver) break;  // the rest may still come
+      if (ch.status == Utf8Char::Status::ok) {
+        pushCharacter(keys, ch.code);
+        i += ch.length;
         continue;
       }
-      if (ch.status == Utf8Char::Status::ok) {
-        const std::uint8_t pc = unicodeToCp437(ch.code);
-        if (pc != '?' || ch.code == U'?') keys.push_back(KeyPress::character(static_cast<char>(pc)));
-      }
-      i += ch.length;
+      // Not UTF-8: a terminal that sends Latin-1. Only this byte is taken, so an Enter
+      // after it stays a key.
+      pushCharacter(keys, byte);
+      ++i;
       continue;
     }
     if (const auto press = plainKey(byte)) keys.push_back(*press);
     ++i;
   }
   pending_.erase(0, i);
+}
+
+void KeyDecoder::noteReport(std::string_view sequence) {
+  // Primary DA: ESC [ ? digits and semicolons c.
+  if (sequence.size() >= 4 && sequence.substr(0, 3) == "\x1b[?" && sequence.back() == 'c') {
+    deviceAttributes_ = std::string(sequence);
+  }
 }
 
 }  // namespace quirk

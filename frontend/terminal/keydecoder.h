@@ -24,12 +24,20 @@ class KeyDecoder {
   void expire(Clock::time_point now, std::vector<KeyPress>& keys);
   // When a started sequence will count as typed keys, if one is waiting.
   std::optional<Clock::time_point> pendingUntil() const;
+  // The last Primary Device Attributes reply (ESC [ ? ... c) met among the keys, once.
+  std::optional<std::string> takeDeviceAttributes();
 
  private:
   void decode(std::vector<KeyPress>& keys, bool waitOver);
+  // Drops the bytes of an overlong string up to its end; `bytes` keeps what follows.
+  void skipString(std::string_view& bytes);
+  void noteReport(std::string_view sequence);
 
   std::string pending_;
   Clock::time_point lastByte_{};
+  bool skippingString_ = false;
+  bool skippedEsc_ = false;  // the last byte skipped was ESC, so a backslash ends the string
+  std::optional<std::string> deviceAttributes_;
 };
 
 }  // namespace quirk

@@ -12,18 +12,44 @@ namespace {
 constexpr int kAssumedCellWidth = 10;
 constexpr int kAssumedCellHeight = 20;
 
+bool blankRow(const Screen& screen, int row) {
+  const int background = screen.cell(row, 1).bg;
+  for (int column = 1; column <= kColumns; ++column) {
+    const Cell& cell = screen.cell(row, column);
+    if ((cell.ch != ' ' && cell.ch != 0 && cell.ch != 255) || cell.bg != background) return false;
+  }
+  return true;
+}
+
+bool sameRows(const Screen& screen, int row, int other) {
+  for (int column = 1; column <= kColumns; ++column) {
+    if (!(screen.cell(row, column) == screen.cell(other, column))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TextLayout textLayout(const TerminalSize& size, bool doubleWidth) {
   TextLayout layout;
   layout.doubleWidth = doubleWidth;
   layout.neededColumns = doubleWidth ? 2 * kColumns : kColumns;
-  layout.neededRows = kRows;
+  layout.neededRows = kRows - 1;
   layout.fits = size.columns >= layout.neededColumns && size.rows >= layout.neededRows;
+  layout.rowsShown = size.rows >= kRows ? kRows : kRows - 1;
   layout.lineWidth = doubleWidth ? size.columns / 2 : size.columns;
-  layout.top = 1 + std::max(0, (size.rows - kRows) / 2);
+  layout.top = 1 + std::max(0, (size.rows - layout.rowsShown) / 2);
   layout.left = 1 + std::max(0, (layout.lineWidth - kColumns) / 2);
   return layout;
+}
+
+int rowLeftOut(const Screen& screen) {
+  const int cursorRow = screen.cursorRow();
+  for (int row = kRows; row >= 1; --row) {
+    if (row == cursorRow) continue;
+    if (blankRow(screen, row) || (row > 1 && sameRows(screen, row, row - 1))) return row;
+  }
+  return cursorRow == kRows ? 1 : kRows;
 }
 
 PictureLayout pictureLayout(const TerminalSize& size, int rowsSpare) {

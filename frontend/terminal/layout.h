@@ -2,6 +2,8 @@
 
 namespace quirk {
 
+class Screen;
+
 // The terminal's size in cells and, where it tells, in pixels.
 struct TerminalSize {
   int columns = 80;
@@ -12,18 +14,25 @@ struct TerminalSize {
 };
 
 // Where the 40x25 text screen sits in the terminal. Columns count character positions:
-// on a double-width line one position is two terminal columns.
+// on a double-width line one position is two terminal columns. A terminal of 24 rows
+// shows 24 of the 25 (see rowLeftOut).
 struct TextLayout {
   bool doubleWidth = false;
   bool fits = false;
   int neededColumns = 40;
-  int neededRows = 25;
-  int top = 1;         // terminal row of screen row 1
+  int neededRows = 24;
+  int rowsShown = 25;
+  int top = 1;         // terminal row of the first row shown
   int left = 1;        // character position of screen column 1
   int lineWidth = 80;  // character positions on a line
 };
 
 TextLayout textLayout(const TerminalSize& size, bool doubleWidth);
+
+// The screen row a terminal of 24 rows leaves out: the lowest row, other than the
+// cursor's, that is blank (only blanks, on one background) or the same as the row above
+// it; when there is none, row 25, or row 1 when the cursor is on row 25.
+int rowLeftOut(const Screen& screen);
 
 // Where a 4:3 picture sits, in cells.
 struct PictureLayout {

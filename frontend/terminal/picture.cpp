@@ -1,7 +1,5 @@
 #include "frontend/terminal/picture.h"
 
-#include <chafa.h>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -16,7 +14,7 @@ namespace {
 
 // Chafa's symbols look at 8x8 pixels a cell; feeding it exactly that keeps edges sharp.
 constexpr int kSymbolCellPixels = 8;
-// Blocks matched by one chafa call at most; fewer go through a smaller canvas.
+// Blocks matched in one call at most; fewer go in a narrower row.
 constexpr int kLargestBatch = 64;
 // Past this many distinct blocks the cache starts again, so it stays small.
 constexpr std::size_t kKnownBlocksKept = 8192;
@@ -24,16 +22,6 @@ constexpr std::size_t kKnownBlocksKept = 8192;
 constexpr int kJoinGap = 16;
 // More rectangles than this are not worth keeping apart.
 constexpr std::size_t kMostRects = 64;
-
-struct CanvasDeleter {
-  void operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
-};
-using CanvasPtr = std::unique_ptr<ChafaCanvas, CanvasDeleter>;
-
-struct ConfigDeleter {
-  void operator()(ChafaCanvasConfig* config) const { chafa_canvas_config_unref(config); }
-};
-using ConfigPtr = std::unique_ptr<ChafaCanvasConfig, ConfigDeleter>;
 
 bool blankGlyph(std::uint8_t ch) {
   const std::uint8_t* glyph = glyph8x8(ch);
@@ -190,39 +178,6 @@ void placeGraphicsText(const Screen& screen, int columns, int rows, std::vector<
   }
 }
 
-struct SymbolRenderer::Chafa {
-  ChafaSymbolMap* symbolMap = nullptr;
-  std::map<int, CanvasPtr> canvases;  // by width in cells, one row high
-
-  Chafa() {
-    chafa_set_n_threads(1);
-    symbolMap = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbolMap,
-                                 static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-    chafa_symbol_map_remove_by_tags(symbolMap, CHAFA_SYMBOL_TAG_WIDE);
-  }
-  ~Chafa() { chafa_symbol_map_unref(symbolMap); }
-  Chafa(const Chafa&) = delete;
-  Chafa& operator=(const Chafa&) = delete;
-
-  ChafaCanvas* canvas(int columns) {
-    CanvasPtr& canvas = canvases[columns];
-    if (canvas) return canvas.get();
-    ConfigPtr config(chafa_canvas_config_new());
-    chafa_canvas_config_set_geometry(config.get(), columns, 1);
-    chafa_canvas_config_set_pixel_mode(config.get(), CHAFA_PIXEL_MODE_SYMBOLS);
-    chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_symbol_map(config.get(), symbolMap);
-    chafa_canvas_config_set_color_extractor(config.get(), CHAFA_COLOR_EXTRACTOR_MEDIAN);
-    chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
-    // Preprocessing looks at the whole picture; each cell must depend on its own pixels
-    // alone, so that it can be matched apart from the others.
-    chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
-    canvas.reset(chafa_canvas_new(config.get()));
-    return canvas.get();
-  }
-};
-
 std::size_t SymbolRenderer::BlockHash::operator()(const Block& block) const {
   std::uint64_t hash = 0;
   for (std::size_t at = 0; at < block.size(); at += 8) {
@@ -234,7 +189,7 @@ std::size_t SymbolRenderer::BlockHash::operator()(const Block& block) const {
   return static_cast<std::size_t>(hash);
 }
 
-SymbolRenderer::SymbolRenderer() = default;
+SymbolRenderer::SymbolRenderer(SymbolMatcherFactory makeMatcher) : makeMatcher_(std::move(makeMatcher)) {}
 SymbolRenderer::~SymbolRenderer() = default;
 
 void SymbolRenderer::resize(int columns, int rows) {
@@ -265,9 +220,34 @@ SymbolRenderer::Block SymbolRenderer::blockOf(const ShownPixels& pixels, int col
   return block;
 }
 
+namespace {
+
+// The colour most of a block's pixels have, for a blank when there is no matcher.
+std::uint8_t commonestColor(const std::array<std::uint8_t, 32>& block) {
+  std::array<int, 16> counts{};
+  for (const std::uint8_t pair : block) {
+    ++counts[pair >> 4];
+    ++counts[pair & 15];
+  }
+  return static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
+}  // namespace
+
 void SymbolRenderer::match(const std::vector<Block>& blocks) {
-  if (!chafa_) chafa_ = std::make_unique<Chafa>();
+  if (!matcherTried_) {
+    matcherTried_ = true;
+    if (makeMatcher_) matcher_ = makeMatcher_();
+  }
+  if (!matcher_) {
+    for (const Block& block : blocks) {
+      const std::uint8_t color = commonestColor(block);
+      known_[block] = TerminalCell{U' ', color, color};
+    }
+    return;
+  }
   std::vector<std::uint8_t> rgba;
+  std::vector<SymbolMatcher::Match> matches;
   for (std::size_t first = 0; first < blocks.size(); first += kLargestBatch) {
     const int count = static_cast<int>(std::min<std::size_t>(kLargestBatch, blocks.size() - first));
     int width = 1;
@@ -289,18 +269,15 @@ void SymbolRenderer::match(const std::vector<Block>& blocks) {
         }
       }
     }
-    ChafaCanvas* canvas = chafa_->canvas(width);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), pixelWidth, kSymbolCellPixels,
-                                 pixelWidth * 4);
-    for (int i = 0; i < count; ++i) {
+    matches.clear();
+    matcher_->match(rgba, width, count, matches);
+    for (int i = 0; i < count && i < static_cast<int>(matches.size()); ++i) {
+      const SymbolMatcher::Match& found = matches[static_cast<std::size_t>(i)];
       TerminalCell cell;
-      cell.ch = chafa_canvas_get_char_at(canvas, i, 0);
-      gint fg = 0;
-      gint bg = 0;
-      chafa_canvas_get_colors_at(canvas, i, 0, &fg, &bg);
-      cell.bg = nearestPcColor(static_cast<std::uint32_t>(bg));
-      // A blank's foreground is whatever chafa left there; keep it steady for the diff.
-      cell.fg = cell.ch == U' ' ? cell.bg : nearestPcColor(static_cast<std::uint32_t>(fg));
+      cell.ch = found.ch;
+      cell.bg = nearestPcColor(found.bg);
+      // A blank's foreground is whatever the matcher left there; keep it steady for the diff.
+      cell.fg = cell.ch == U' ' ? cell.bg : nearestPcColor(found.fg);
       if (cell.ch != U' ' && cell.fg == cell.bg) cell.ch = U' ';
       known_[blocks[first + static_cast<std::size_t>(i)]] = cell;
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -54,13 +55,32 @@ bool lettersAsCharacters(int pictureColumns);
 // letter, so words stay whole and a line reads as the PC wrote it.
 void placeGraphicsText(const Screen& screen, int columns, int rows, std::vector<TerminalCell>& cells);
 
-// Draws the 320x200 picture as block symbols through libchafa, with one thread so the
-// same picture always gives the same cells. It keeps the last picture's cells, so after
-// the first only the cells under changed pixels are matched again, and each distinct
-// 8x8 block only once.
+// Finds the block symbol and its two colours for cells of 8x8 pixels. The one quirk
+// uses is libchafa's, made in the pictures module (quirk-pictures.so), which quirk loads
+// at the first picture: loading libchafa builds its symbol tables, which the first
+// screen need not wait for. So quirk reaches it through this class alone.
+class SymbolMatcher {
+ public:
+  struct Match {
+    char32_t ch = U' ';
+    std::uint32_t fg = 0;  // 0xRRGGBB
+    std::uint32_t bg = 0;
+  };
+
+  virtual ~SymbolMatcher() = default;
+  // `rgba` holds `cells` cells of 8x8 pixels side by side (8 * cells pixels a row, 8
+  // rows); the first `count` of them are wanted, one Match each, in order.
+  virtual void match(const std::vector<std::uint8_t>& rgba, int cells, int count, std::vector<Match>& out) = 0;
+};
+
+// Draws the 320x200 picture as block symbols, with one thread so the same picture
+// always gives the same cells. It keeps the last picture's cells, so after the first
+// only the cells under changed pixels are matched again, and each distinct 8x8 block
+// only once. The matcher is made when the first block is matched; without one (no
+// module) each cell is a blank in the colour most of its pixels have.
 class SymbolRenderer {
  public:
-  SymbolRenderer();
+  explicit SymbolRenderer(SymbolMatcherFactory makeMatcher = {});
   ~SymbolRenderer();
   SymbolRenderer(const SymbolRenderer&) = delete;
   SymbolRenderer& operator=(const SymbolRenderer&) = delete;
@@ -71,7 +91,6 @@ class SymbolRenderer {
                                         const std::vector<PixelRect>* changed);
 
  private:
-  struct Chafa;
   // The 8x8 colour numbers one cell looks at, two to a byte.
   using Block = std::array<std::uint8_t, 32>;
   struct BlockHash {
@@ -83,7 +102,9 @@ class SymbolRenderer {
   // Matches the blocks not yet known, in batches through one chafa canvas.
   void match(const std::vector<Block>& blocks);
 
-  std::unique_ptr<Chafa> chafa_;  // made when the first block is matched
+  SymbolMatcherFactory makeMatcher_;
+  std::unique_ptr<SymbolMatcher> matcher_;  // made when the first block is matched
+  bool matcherTried_ = false;
   int columns_ = 0;
   int rows_ = 0;
   std::vector<int> sourceX_;  // per pixel of the scaled picture, the PC column it shows

@@ -12,16 +12,31 @@ namespace {
 // Rewriting a few unchanged cells is shorter than a cursor move (ESC [ rr ; cc H).
 constexpr int kLongestGapRewritten = 4;
 
+bool lightBackground(const Cell& cell) { return cell.bg == 7 || cell.bg == 15; }
+
 }  // namespace
 
-ScreenPainter::ScreenPainter(PainterConfig config, TerminalSize size) : config_(config), size_(size) {}
+std::pair<int, int> ScreenPainter::cursorPlace(const Screen& screen, const CursorState& cursor) {
+  // A hidden cursor left beside a highlight bar on its own row (a chooser that drew the
+  // selected item first and the other one after it) is put on the bar's second cell,
+  // the hotkey letter of a Yes/No item.
+  if (cursor.visible || lightBackground(screen.cell(cursor.row, cursor.column))) return {cursor.row, cursor.column};
+  for (int column = 1; column < kColumns; ++column) {
+    if (lightBackground(screen.cell(cursor.row, column))) return {cursor.row, column + 1};
+  }
+  return {cursor.row, cursor.column};
+}
+
+ScreenPainter::ScreenPainter(PainterConfig config, TerminalSize size, const TerminalText& text,
+                             SymbolMatcherFactory makeMatcher)
+    : config_(config), size_(size), encoder_(text.codeset, text.alternateCharset), symbols_(std::move(makeMatcher)) {}
 
 ScreenPainter::~ScreenPainter() = default;
 
 void ScreenPainter::paint(const Screen& screen, std::string& out) {
   CursorState cursor;
-  if (screen.cursorVisible() && !screen.graphics()) {
-    cursor = {true, screen.cursorRow(), std::min(screen.cursorColumn(), kColumns)};
+  if (!screen.graphics()) {
+    cursor = {screen.cursorVisible(), screen.cursorRow(), std::min(screen.cursorColumn(), kColumns)};
   }
   if (latest_ && !dirty_ && screen.version() == latestVersion_ && cursor == latestCursor_) return;
   if (latest_) {
@@ -53,10 +68,17 @@ void ScreenPainter::setGraphics(TerminalGraphics graphics, std::string& out) {
   if (latest_ && latest_->graphics()) repaint(out);
 }
 
+void ScreenPainter::setColors(ColorDepth colors, std::string& out) {
+  if (config_.colors == colors) return;
+  config_.colors = colors;
+  repaint(out);
+}
+
 std::string ScreenPainter::tooSmallMessage() const {
   const TextLayout layout = textLayout(size_, config_.doubleWidth);
   return "Please make the terminal at least " + std::to_string(layout.neededColumns) + "x" +
-         std::to_string(layout.neededRows);
+         std::to_string(layout.neededRows) + " (now " + std::to_string(size_.columns) + "x" +
+         std::to_string(size_.rows) + "), or run quirk --display window";
 }
 
 void ScreenPainter::draw(std::string& out) {
@@ -68,6 +90,7 @@ void ScreenPainter::draw(std::string& out) {
   } else {
     drawText(out, layout);
   }
+  encoder_.finish(out);
   dirty_ = false;
 }
 
@@ -109,9 +132,7 @@ void ScreenPainter::drawMessage(std::string& out) {
   clearAll(out);
   setCursorShown(out, false);
   const int width = std::max(1, size_.columns);
-  const std::vector<std::string> lines =
-      wrapWords(tooSmallMessage() + " (now " + std::to_string(size_.columns) + "x" + std::to_string(size_.rows) + ")",
-                static_cast<std::size_t>(width));
+  const std::vector<std::string> lines = wrapWords(tooSmallMessage(), static_cast<std::size_t>(width));
   int row = std::max(1, (size_.rows - static_cast<int>(lines.size())) / 2 + 1);
   for (const std::string& line : lines) {
     if (row > std::max(1, size_.rows)) break;
@@ -128,32 +149,36 @@ void ScreenPainter::drawText(std::string& out, const TextLayout& layout) {
   if (shown_ != Shown::text || dirty_) {
     clearAll(out);
     if (layout.doubleWidth) {
-      for (int row = 0; row < kRows; ++row) {
+      for (int row = 0; row < layout.rowsShown; ++row) {
         appendMoveTo(out, layout.top + row, 1);
         out += escape::kDoubleWidthLine;
       }
       cursorRow_.reset();
     }
-    paintMargins(out, layout.top, layout.left, kColumns, kRows, layout.lineWidth);
+    paintMargins(out, layout.top, layout.left, kColumns, layout.rowsShown, layout.lineWidth);
     shown_ = Shown::text;
   }
-  std::vector<TerminalCell> cells(static_cast<std::size_t>(kRows) * kColumns);
+  const int leftOut = layout.rowsShown < kRows ? rowLeftOut(*latest_) : 0;
+  auto shownRow = [leftOut](int row) { return leftOut != 0 && row > leftOut ? row - 1 : row; };
+  std::vector<TerminalCell> cells(static_cast<std::size_t>(layout.rowsShown) * kColumns);
   for (int row = 1; row <= kRows; ++row) {
+    if (row == leftOut) continue;
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = latest_->cell(row, column);
-      cells[(row - 1) * kColumns + (column - 1)] = {cp437ToUnicode(cell.ch), cell.fg, cell.bg};
+      cells[(shownRow(row) - 1) * kColumns + (column - 1)] = {cp437ToUnicode(cell.ch), cell.fg, cell.bg};
     }
   }
-  writeGrid(out, cells, kColumns, kRows, layout.top, layout.left, layout.lineWidth);
+  writeGrid(out, cells, kColumns, layout.rowsShown, layout.top, layout.left, layout.lineWidth);
 
-  if (latestCursor_.visible) {
-    const int row = layout.top + latestCursor_.row - 1;
-    const int position = layout.left + latestCursor_.column - 1;
-    if (cursorRow_ != row || cursorPosition_ != position) {
-      appendMoveTo(out, row, position);
-      cursorRow_ = row;
-      cursorPosition_ = position;
-    }
+  // The terminal's cursor goes where the PC's is, shown or not: there it follows the
+  // chooser's bar, for screen readers and for eyes that track it.
+  const auto [cursorRow, cursorColumn] = cursorPlace(*latest_, latestCursor_);
+  const int row = layout.top + shownRow(cursorRow) - 1;
+  const int position = layout.left + cursorColumn - 1;
+  if (cursorRow_ != row || cursorPosition_ != position) {
+    appendMoveTo(out, row, position);
+    cursorRow_ = row;
+    cursorPosition_ = position;
   }
   setCursorShown(out, latestCursor_.visible);
 }
@@ -184,6 +209,10 @@ void ScreenPainter::drawSymbols(std::string& out) {
   if (pictureShown_) changed = changedRects(*picture_, *nextPicture_);
   std::vector<TerminalCell> cells =
       symbols_.draw(*nextPicture_, layout.columns, layout.rows, pictureShown_ ? &changed : nullptr);
+  // A symbol the terminal's codeset cannot show is left to the cell's background.
+  for (TerminalCell& cell : cells) {
+    if (!encoder_.fits(cell.ch)) cell.ch = U' ';
+  }
   if (letters) placeGraphicsText(*latest_, layout.columns, layout.rows, cells);
   writeGrid(out, cells, layout.columns, layout.rows, layout.top, layout.left, size_.columns);
 }
@@ -255,7 +284,7 @@ void ScreenPainter::writeGrid(std::string& out, const std::vector<TerminalCell>&
 void ScreenPainter::writeCell(std::string& out, const TerminalCell& cell, int row, int position, int lineWidth) {
   if (cursorRow_ != row || cursorPosition_ != position) appendMoveTo(out, row, position);
   appendColors(out, pen_, cell.fg, cell.bg, config_.colors);
-  appendUtf8(out, cell.ch == 0 ? U' ' : cell.ch);
+  encoder_.append(out, cell.ch == 0 ? U' ' : cell.ch);
   cursorRow_ = row;
   // At the end of a line the cursor waits to wrap; where it goes next is the terminal's.
   if (position < lineWidth) {

@@ -4,8 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "frontend/terminal/charset.h"
 #include "frontend/terminal/escapes.h"
 #include "frontend/terminal/layout.h"
 #include "frontend/terminal/picture.h"
@@ -20,12 +22,19 @@ struct PainterConfig {
   TerminalGraphics graphics = TerminalGraphics::symbols;
 };
 
+// How text reaches the terminal.
+struct TerminalText {
+  std::string codeset = "UTF-8";      // the locale's: what the terminal takes as text
+  AlternateCharset alternateCharset;  // line drawing where the codeset has none
+};
+
 // Turns the machine's screen into terminal output. It keeps a copy of what the terminal
 // shows, so a paint sends only the cells that changed, and nothing when the screen's
 // version and cursor are as last painted.
 class ScreenPainter {
  public:
-  ScreenPainter(PainterConfig config, TerminalSize size);
+  ScreenPainter(PainterConfig config, TerminalSize size, const TerminalText& text = {},
+                SymbolMatcherFactory makeMatcher = {});
   ~ScreenPainter();
   ScreenPainter(const ScreenPainter&) = delete;
   ScreenPainter& operator=(const ScreenPainter&) = delete;
@@ -39,6 +48,8 @@ class ScreenPainter {
   // How graphics modes are drawn was decided late (the terminal's answer came after the
   // first screen): a picture on the terminal is drawn again the new way.
   void setGraphics(TerminalGraphics graphics, std::string& out);
+  // The colours learnt later (tmux's answer): everything is drawn again in them.
+  void setColors(ColorDepth colors, std::string& out);
 
   const PainterConfig& config() const { return config_; }
   const TerminalSize& size() const { return size_; }
@@ -51,11 +62,13 @@ class ScreenPainter {
 
   struct CursorState {
     bool visible = false;
-    int row = 0;
-    int column = 0;
+    int row = 1;
+    int column = 1;
     bool operator==(const CursorState&) const = default;
   };
 
+  // Where the terminal's cursor goes for the PC's: screen row and column.
+  static std::pair<int, int> cursorPlace(const Screen& screen, const CursorState& cursor);
   void draw(std::string& out);
   void drawMessage(std::string& out);
   void drawText(std::string& out, const TextLayout& layout);
@@ -76,6 +89,7 @@ class ScreenPainter {
 
   PainterConfig config_;
   TerminalSize size_;
+  TextEncoder encoder_;
   SymbolRenderer symbols_;
 
   // The screen last painted, so a resize or a return from Ctrl-Z can draw it again.

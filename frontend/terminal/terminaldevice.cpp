@@ -2,16 +2,20 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 
+#include "frontend/host/signals.h"
 #include "frontend/terminal/escapes.h"
 #include "frontend/terminal/terminfo.h"
 
@@ -19,8 +23,10 @@ namespace quirk {
 namespace {
 
 constexpr std::array<int, 3> kPowerOffSignals = {SIGINT, SIGTERM, SIGHUP};
-constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr std::size_t kRestoreCapacity = 512;
+// Ends whatever sequence the terminal was in the middle of when a signal cut a write
+// short, so that what we send next is read as it is meant.
+constexpr char kCancel = 0x18;
 
 // What the signal handlers need, and nothing else: they may only touch plain data and
 // call async-signal-safe functions.
@@ -28,25 +34,28 @@ struct SignalShared {
   int inFd = -1;
   int outFd = -1;
   int wakeWrite = -1;
+  pid_t mainThread = 0;  // the thread that draws; a stop is done there
   termios original{};
   std::array<char, kRestoreCapacity> restoreBytes{};
   std::size_t restoreLength = 0;
   volatile sig_atomic_t active = 0;
   volatile sig_atomic_t interrupted = 0;
   volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t suspend = 0;
   volatile sig_atomic_t continued = 0;
+  volatile sig_atomic_t stops = 0;  // goes up each time the handler gave the terminal back to stop
 };
 SignalShared gShared;
+FatalSignalChain gFatalChain;
 
 struct SavedActions {
   std::array<struct sigaction, kPowerOffSignals.size()> powerOff{};
-  std::array<struct sigaction, kCrashSignals.size()> crash{};
   struct sigaction resize {};
   struct sigaction suspend {};
   struct sigaction resume {};
 };
 SavedActions gSaved;
+
+pid_t currentThread() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
 void writeAllRaw(int fd, const char* bytes, std::size_t length) {
   while (length > 0) {
@@ -60,10 +69,33 @@ void writeAllRaw(int fd, const char* bytes, std::size_t length) {
   }
 }
 
-// Async-signal-safe: used by the crash handler as well as on the ordinary ways out.
-void restoreTerminalRaw() {
+// Async-signal-safe: used by the signal handlers as well as on the ordinary ways out.
+// SIGTTOU is held back meanwhile, so that a shell that has already taken the terminal
+// back (a wrapper that stopped first) cannot stop us halfway; the tty settings are put
+// back only while we are in the foreground, since a shell in the foreground has put
+// back its own.
+void restoreTerminalRaw(bool cancelFirst) {
+  sigset_t ttou;
+  sigset_t before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, &before);
+  if (cancelFirst) writeAllRaw(gShared.outFd, &kCancel, 1);
   writeAllRaw(gShared.outFd, gShared.restoreBytes.data(), gShared.restoreLength);
-  tcsetattr(gShared.inFd, TCSADRAIN, &gShared.original);
+  const pid_t foreground = tcgetpgrp(gShared.inFd);  // -1 for a terminal that is not our controlling one
+  if (foreground < 0 || foreground == getpgrp()) tcsetattr(gShared.inFd, TCSADRAIN, &gShared.original);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void writeLateNote() {
+  static constexpr char kNote[] = "quirk: stopped; fg brings it back\r\n";
+  sigset_t ttou;
+  sigset_t before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &ttou, &before);
+  writeAllRaw(gShared.outFd, kNote, sizeof kNote - 1);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void wakeUp() {
@@ -84,26 +116,69 @@ void onResize(int) {
   gShared.resized = 1;
   wakeUp();
 }
-void onSuspend(int) {
-  gShared.suspend = 1;
-  wakeUp();
-}
 void onContinue(int) {
   gShared.continued = 1;
   wakeUp();
 }
 
-// Installed with SA_RESETHAND | SA_NODEFER: the default action is back in place when this
-// runs, so raising the signal again ends the process as it would have without us.
-void onCrash(int signalNumber) {
-  if (gShared.active != 0) restoreTerminalRaw();
-  raise(signalNumber);
+// Ctrl-Z. The terminal is given back and the process stopped here and now, not later
+// from the main loop: by then a wrapper (sh -c, make) may have stopped and its shell
+// taken the terminal back. SIGCONT is held back while this runs, so a continue that
+// came meanwhile (the user's fg) shows as pending and there is no second stop; once
+// this returns, onContinue notes it and the main loop takes the terminal over again.
+void onStop(int) {
+  const int saved = errno;
+  // Only the drawing thread stops us, so nothing is drawn between giving the terminal
+  // back and the stop.
+  if (gShared.mainThread != 0 && currentThread() != gShared.mainThread) {
+    syscall(SYS_tgkill, getpid(), gShared.mainThread, SIGTSTP);
+    errno = saved;
+    return;
+  }
+  if (gShared.active != 0) {
+    // A wrapper's shell may have taken the terminal back already, its note and prompt
+    // drawn on our screen and gone with it: say what happened in their place.
+    const bool late = tcgetpgrp(gShared.inFd) != getpgrp();
+    restoreTerminalRaw(true);
+    if (late) writeLateNote();
+    gShared.stops = gShared.stops + 1;
+  }
+  sigset_t pending;
+  sigpending(&pending);
+  if (sigismember(&pending, SIGCONT) == 0) {
+    struct sigaction ours {};
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGTSTP, &byDefault, &ours);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);  // stopped here until the shell's fg
+    sigaction(SIGTSTP, &ours, nullptr);
+  }
+  gShared.continued = 1;
+  wakeUp();
+  errno = saved;
 }
 
-void install(int signalNumber, void (*handler)(int), int flags, struct sigaction* saved) {
+// A fatal signal: the terminal comes back, then the signal goes on to what was there
+// before us, so the process ends as it would have.
+void onFatal(int signalNumber, siginfo_t* info, void*) {
+  if (gShared.active != 0) {
+    gShared.active = 0;
+    restoreTerminalRaw(true);
+  }
+  gFatalChain.passOn(signalNumber, info);
+}
+
+void install(int signalNumber, void (*handler)(int), int flags, struct sigaction* saved,
+             std::initializer_list<int> alsoBlocked = {}) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  for (int other : alsoBlocked) sigaddset(&action.sa_mask, other);
   action.sa_flags = flags;
   sigaction(signalNumber, &action, saved);
 }
@@ -112,15 +187,18 @@ bool isTerminal(int fd) { return isatty(fd) == 1; }
 
 }  // namespace
 
-TerminalDevice::TerminalDevice(int inFd, int outFd, const std::string& leaveExtra) : inFd_(inFd), outFd_(outFd) {
+TerminalDevice::TerminalDevice(int inFd, int outFd, const TerminfoEntry& terminfo, const std::string& term,
+                               const std::string& leaveExtra)
+    : inFd_(inFd), outFd_(outFd) {
   if (!isTerminal(inFd) || !isTerminal(outFd)) {
     throw std::runtime_error("the terminal display needs a terminal on stdin and stdout (try --display headless)");
+  }
+  if (terminfo.found && !terminfo.cursorAddressing) {
+    throw std::runtime_error("TERM=" + term + " cannot place the cursor (try --display window or headless)");
   }
   if (gShared.active != 0) throw std::runtime_error("the terminal is already in use");
   termios original{};
   if (tcgetattr(inFd, &original) != 0) throw std::runtime_error("cannot read the terminal's settings");
-
-  const TerminfoStrings terminfo = lookUpTerminfo(outFd);
   const bool alternate = !terminfo.found || !terminfo.enterAlternateScreen.empty();
   const std::string enterAlternate = terminfo.found ? terminfo.enterAlternateScreen : "\x1b[?1049h";
   const std::string leaveAlternate = terminfo.found ? terminfo.leaveAlternateScreen : "\x1b[?1049l";
@@ -138,22 +216,20 @@ TerminalDevice::TerminalDevice(int inFd, int outFd, const std::string& leaveExtr
   gShared.inFd = inFd;
   gShared.outFd = outFd;
   gShared.wakeWrite = pipeFds[1];
+  gShared.mainThread = currentThread();
   gShared.original = original;
   std::memcpy(gShared.restoreBytes.data(), leaveBytes_.data(), leaveBytes_.size());
   gShared.restoreLength = leaveBytes_.size();
   gShared.interrupted = 0;
   gShared.resized = 0;
-  gShared.suspend = 0;
   gShared.continued = 0;
 
   for (std::size_t i = 0; i < kPowerOffSignals.size(); ++i) {
     install(kPowerOffSignals[i], onPowerOffSignal, 0, &gSaved.powerOff[i]);
   }
-  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
-    install(kCrashSignals[i], onCrash, SA_RESETHAND | SA_NODEFER, &gSaved.crash[i]);
-  }
+  gFatalChain.install(onFatal);
   install(SIGWINCH, onResize, SA_RESTART, &gSaved.resize);
-  install(SIGTSTP, onSuspend, SA_RESTART, &gSaved.suspend);
+  install(SIGTSTP, onStop, SA_RESTART, &gSaved.suspend, {SIGCONT});
   install(SIGCONT, onContinue, SA_RESTART, &gSaved.resume);
 
   enterModes();
@@ -163,10 +239,11 @@ TerminalDevice::~TerminalDevice() {
   restore();
   for (std::size_t i = 0; i < kPowerOffSignals.size(); ++i)
     sigaction(kPowerOffSignals[i], &gSaved.powerOff[i], nullptr);
-  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) sigaction(kCrashSignals[i], &gSaved.crash[i], nullptr);
+  gFatalChain.uninstall();
   sigaction(SIGWINCH, &gSaved.resize, nullptr);
   sigaction(SIGTSTP, &gSaved.suspend, nullptr);
   sigaction(SIGCONT, &gSaved.resume, nullptr);
+  gShared.mainThread = 0;
   const int wakeWrite = gShared.wakeWrite;
   gShared.wakeWrite = -1;
   close(wakeWrite);
@@ -181,6 +258,7 @@ void TerminalDevice::enterModes() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  // Continued in the background (bg), this stops us with SIGTTOU until the shell's fg.
   tcsetattr(inFd_, TCSADRAIN, &raw);
   gShared.active = 1;
   active_ = true;
@@ -190,8 +268,9 @@ void TerminalDevice::enterModes() {
 void TerminalDevice::restore() {
   if (!active_) return;
   active_ = false;
+  if (gShared.active == 0) return;  // already given back for a stop
   gShared.active = 0;
-  restoreTerminalRaw();
+  restoreTerminalRaw(false);
 }
 
 TerminalSize TerminalDevice::size() const {
@@ -207,7 +286,10 @@ TerminalSize TerminalDevice::size() const {
 }
 
 void TerminalDevice::write(std::string_view bytes) {
-  while (alive_ && !bytes.empty()) {
+  const sig_atomic_t stops = gShared.stops;
+  // Once a stop gave the terminal back, the rest belongs to a screen that is drawn
+  // again in full after the fg.
+  while (alive_ && !bytes.empty() && stops == gShared.stops) {
     const ssize_t written = ::write(outFd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
@@ -223,7 +305,7 @@ void TerminalDevice::write(std::string_view bytes) {
   }
 }
 
-void TerminalDevice::wait(Clock::time_point until, std::string& input) {
+void TerminalDevice::wait(Clock::time_point until, std::string& input, int alsoWatch) {
   const Clock::duration left = until - Clock::now();
   timespec timeout{};
   if (left > Clock::duration::zero()) {
@@ -231,17 +313,22 @@ void TerminalDevice::wait(Clock::time_point until, std::string& input) {
     timeout.tv_sec = static_cast<time_t>(nanoseconds / 1000000000);
     timeout.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
   }
-  // Once the terminal has gone only the wake-up pipe is watched: a hung-up terminal
-  // would report itself ready for ever.
-  std::array<pollfd, 2> fds = {{{wakeRead_, POLLIN, 0}, {inFd_, POLLIN, 0}}};
-  const int ready = ppoll(fds.data(), alive_ ? 2 : 1, &timeout, nullptr);
+  // Once the terminal has gone it is not watched: a hung-up terminal would report
+  // itself ready for ever.
+  std::array<pollfd, 3> fds{};
+  nfds_t count = 0;
+  fds[count++] = {wakeRead_, POLLIN, 0};
+  if (alsoWatch >= 0) fds[count++] = {alsoWatch, POLLIN, 0};
+  pollfd* const terminal = alive_ ? &fds[count++] : nullptr;
+  if (terminal != nullptr) *terminal = {inFd_, POLLIN, 0};
+  const int ready = ppoll(fds.data(), count, &timeout, nullptr);
   if (ready <= 0) return;
   if ((fds[0].revents & POLLIN) != 0) {
     char drain[64];
     while (read(wakeRead_, drain, sizeof drain) > 0) {
     }
   }
-  if (alive_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+  if (terminal != nullptr && (terminal->revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
     char buffer[4096];
     const ssize_t got = read(inFd_, buffer, sizeof buffer);
     if (got > 0) {
@@ -264,28 +351,11 @@ TerminalEvents TerminalDevice::takeEvents() {
     gShared.resized = 0;
     events.resized = true;
   }
-  if (gShared.suspend != 0) {
-    gShared.suspend = 0;
-    events.suspend = true;
-  }
   if (gShared.continued != 0) {
     gShared.continued = 0;
     events.continued = true;
   }
   return events;
-}
-
-void TerminalDevice::suspend() {
-  restore();
-  struct sigaction ours {};
-  struct sigaction byDefault {};
-  byDefault.sa_handler = SIG_DFL;
-  sigemptyset(&byDefault.sa_mask);
-  sigaction(SIGTSTP, &byDefault, &ours);
-  raise(SIGTSTP);  // stopped here until the shell's fg
-  sigaction(SIGTSTP, &ours, nullptr);
-  enterModes();
-  gShared.continued = 0;
 }
 
 void TerminalDevice::reenter() {

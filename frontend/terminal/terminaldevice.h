@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "frontend/terminal/layout.h"
+#include "frontend/terminal/terminfo.h"
 
 namespace quirk {
 
@@ -12,20 +13,23 @@ namespace quirk {
 struct TerminalEvents {
   bool interrupted = false;  // Ctrl-C, SIGTERM, SIGHUP: power off
   bool resized = false;      // SIGWINCH
-  bool suspend = false;      // Ctrl-Z
-  bool continued = false;    // SIGCONT after someone else stopped us
+  bool continued = false;    // SIGCONT: back from Ctrl-Z or from someone else's stop
 };
 
 // The terminal on two descriptors, taken over for the machine: no echo, no line editing,
 // the alternate screen. It comes back as it was on destruction or restore(), and, through
-// the signal handlers, on Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and crash signals. One at a time.
+// the signal handlers, on Ctrl-C, SIGTERM, SIGHUP, Ctrl-Z and every fatal signal. Ctrl-Z
+// stops the process from its handler, with the terminal given back; reenter() takes the
+// terminal over again after any stop. One at a time.
 class TerminalDevice {
  public:
   using Clock = std::chrono::steady_clock;
 
   // `leaveExtra` is sent before leaving the alternate screen (e.g. deleting kitty images).
-  // Throws std::runtime_error when the descriptors are not a terminal.
-  TerminalDevice(int inFd, int outFd, const std::string& leaveExtra);
+  // Throws std::runtime_error when the descriptors are not a terminal, or when terminfo
+  // says the terminal (named `term` in the message) cannot move its cursor.
+  TerminalDevice(int inFd, int outFd, const TerminfoEntry& terminfo, const std::string& term,
+                 const std::string& leaveExtra);
   ~TerminalDevice();
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -39,25 +43,13 @@ class TerminalDevice {
   TerminalSize size() const;
   void write(std::string_view bytes);
 
-  // Blocks until input, a signal or the time; appends what was read.
-  void wait(Clock::time_point until, std::string& input);
+  // Blocks until input, a signal, the time, or `alsoWatch` (when not -1) can be read;
+  // appends what was read from the terminal.
+  void wait(Clock::time_point until, std::string& input, int alsoWatch = -1);
   TerminalEvents takeEvents();
 
-  // Ctrl-Z: restores the terminal, stops the process, and takes the terminal over again
-  // once the shell continues it.
-  void suspend();
-  // Takes the terminal over again after someone else stopped and continued us.
+  // Takes the terminal over again after a stop and a continue.
   void reenter();
-
-  // Sends a request and reads the reply until `complete` says it is whole or the time is up.
-  template <typename Complete>
-  std::string ask(std::string_view request, std::chrono::milliseconds timeout, Complete complete) {
-    write(request);
-    std::string reply;
-    const Clock::time_point until = Clock::now() + timeout;
-    while (alive_ && !complete(reply) && Clock::now() < until) wait(until, reply);
-    return reply;
-  }
 
  private:
   void enterModes();

@@ -1,6 +1,11 @@
 #include "frontend/terminal/terminalenv.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cstdlib>
+
+#include "frontend/terminal/terminfo.h"
 
 namespace quirk {
 namespace {
@@ -14,6 +19,25 @@ bool envSet(const char* name) { return std::getenv(name) != nullptr; }
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+// The locale's codeset, asked without changing the process's own locale (which would
+// change how numbers are read and written).
+std::string localeCodeset() {
+  if (locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+    std::string codeset = nl_langinfo_l(CODESET, locale);
+    freelocale(locale);
+    return codeset;
+  }
+  // A locale that is named but not installed: its name still tells the terminal's codeset.
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const std::string value = envValue(name);
+    if (value.empty()) continue;
+    const std::size_t dot = value.find('.');
+    if (dot == std::string::npos) return "ANSI_X3.4-1968";
+    return value.substr(dot + 1, value.find('@') - dot - 1);
+  }
+  return "ANSI_X3.4-1968";
+}
+
 }  // namespace
 
 TerminalEnvironment TerminalEnvironment::fromProcess() {
@@ -24,8 +48,12 @@ TerminalEnvironment TerminalEnvironment::fromProcess() {
   env.inScreen = envSet("STY");
   env.kittyWindow = envSet("KITTY_WINDOW_ID");
   env.vte = envSet("VTE_VERSION");
+  env.vteVersion = std::atoi(envValue("VTE_VERSION").c_str());
   env.alacritty = envSet("ALACRITTY_WINDOW_ID") || envSet("ALACRITTY_SOCKET");
+  env.konsole = envSet("KONSOLE_VERSION");
+  env.windowsTerminal = envSet("WT_SESSION");
   env.termProgram = envValue("TERM_PROGRAM");
+  env.codeset = localeCodeset();
   return env;
 }
 
@@ -43,7 +71,25 @@ bool drawsDoubleWidthLines(const TerminalEnvironment& env) {
          startsWith(term, "mlterm");
 }
 
-bool hasTrueColor(const TerminalEnvironment& env) { return env.colorTerm == "truecolor" || env.colorTerm == "24bit"; }
+ColorDepth colorDepth(const TerminalEnvironment& env, const TerminfoEntry& terminfo) {
+  constexpr int kDirectColors = 1 << 24;
+  const bool terminfoSays = terminfo.directColor || terminfo.colors >= kDirectColors;
+  if ((env.inScreen && !env.inTmux) || env.inTmux) return terminfoSays ? ColorDepth::trueColor : ColorDepth::sixteen;
+  if (env.colorTerm == "truecolor" || env.colorTerm == "24bit") return ColorDepth::trueColor;
+  if (terminfoSays) return ColorDepth::trueColor;
+  const std::string_view program = env.termProgram;
+  if (env.kittyWindow || env.term == "xterm-kitty" || env.vteVersion >= 3600 || env.konsole || env.alacritty ||
+      env.term == "alacritty" || env.windowsTerminal || program == "iTerm.app" || program == "WezTerm" ||
+      program == "ghostty" || env.term == "xterm-ghostty") {
+    return ColorDepth::trueColor;
+  }
+  if (env.term == "linux" || startsWith(env.term, "linux-")) return ColorDepth::sixteenDarkBackgrounds;
+  return ColorDepth::sixteen;
+}
+
+bool asksTmuxForColor(const TerminalEnvironment& env, const TerminfoEntry& terminfo) {
+  return env.inTmux && colorDepth(env, terminfo) != ColorDepth::trueColor;
+}
 
 std::optional<TerminalGraphics> graphicsFromEnvironment(const TerminalEnvironment& env) {
   if (env.inTmux || env.inScreen || startsWith(env.term, "screen") || startsWith(env.term, "tmux")) {
@@ -68,21 +114,6 @@ bool deviceAttributesListSixel(std::string_view reply) {
     params.remove_prefix(semicolon + 1);
   }
   return false;
-}
-
-std::optional<std::string> findDeviceAttributes(std::string_view bytes, std::string* before, std::string* after) {
-  std::size_t start = 0;
-  while ((start = bytes.find("\x1b[?", start)) != std::string_view::npos) {
-    std::size_t end = start + 3;
-    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) ++end;
-    if (end < bytes.size() && bytes[end] == 'c') {
-      if (before != nullptr) *before = std::string(bytes.substr(0, start));
-      if (after != nullptr) *after = std::string(bytes.substr(end + 1));
-      return std::string(bytes.substr(start, end + 1 - start));
-    }
-    start += 3;
-  }
-  return std::nullopt;
 }
 
 }  // namespace quirk

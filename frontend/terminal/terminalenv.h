@@ -4,20 +4,25 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/terminal/escapes.h"
 #include "frontend/terminal/terminal.h"
 
 namespace quirk {
 
 // The environment values that tell what kind of terminal we are in.
 struct TerminalEnvironment {
-  std::string term;          // TERM
-  std::string colorTerm;     // COLORTERM
-  bool inTmux = false;       // TMUX set
-  bool inScreen = false;     // STY set
-  bool kittyWindow = false;  // KITTY_WINDOW_ID set
-  bool vte = false;          // VTE_VERSION set (GNOME Terminal and friends)
-  bool alacritty = false;    // ALACRITTY_WINDOW_ID or ALACRITTY_SOCKET set
-  std::string termProgram;   // TERM_PROGRAM
+  std::string term;               // TERM
+  std::string colorTerm;          // COLORTERM
+  bool inTmux = false;            // TMUX set
+  bool inScreen = false;          // STY set
+  bool kittyWindow = false;       // KITTY_WINDOW_ID set
+  bool vte = false;               // VTE_VERSION set (GNOME Terminal and friends)
+  int vteVersion = 0;             // its value, e.g. 7600 for 0.76
+  bool alacritty = false;         // ALACRITTY_WINDOW_ID or ALACRITTY_SOCKET set
+  bool konsole = false;           // KONSOLE_VERSION set
+  bool windowsTerminal = false;   // WT_SESSION set
+  std::string termProgram;        // TERM_PROGRAM
+  std::string codeset = "UTF-8";  // the character set of the locale (LC_ALL, LC_CTYPE, LANG)
 
   static TerminalEnvironment fromProcess();
 };
@@ -26,8 +31,22 @@ struct TerminalEnvironment {
 // multiplexers, the Linux console and the emulators known to ignore them do not.
 bool drawsDoubleWidthLines(const TerminalEnvironment& env);
 
-// 24-bit colour as announced by COLORTERM.
-bool hasTrueColor(const TerminalEnvironment& env);
+struct TerminfoEntry;
+
+// The colours to send, first match:
+// 1. inside GNU screen (STY, without tmux): the 16 named ones, as screen passes no more;
+// 2. inside tmux (TMUX): 24-bit where terminfo says so for TERM, else the 16 named ones
+//    until tmux answers that its client's terminal has RGB (TmuxQuery); COLORTERM inside
+//    tmux tells of the terminal tmux was started from, not of tmux;
+// 3. COLORTERM truecolor or 24bit: 24-bit;
+// 4. terminfo's RGB or Tc, or colors of 2^24 or more: 24-bit;
+// 5. emulators that draw 24-bit colour and say who they are (kitty, VTE 0.36 and later,
+//    Konsole, iTerm2, WezTerm, Alacritty, ghostty, Windows Terminal): 24-bit;
+// 6. the Linux console (TERM linux...): the 16 named colours on its 8 backgrounds;
+// 7. otherwise the 16 named colours.
+ColorDepth colorDepth(const TerminalEnvironment& env, const TerminfoEntry& terminfo);
+// Whether tmux is to be asked (rule 2).
+bool asksTmuxForColor(const TerminalEnvironment& env, const TerminfoEntry& terminfo);
 
 // Whether the graphics protocol is decided by the environment alone: inside a
 // multiplexer always symbols, kitty by its own variables. Empty when the terminal must
@@ -36,9 +55,5 @@ std::optional<TerminalGraphics> graphicsFromEnvironment(const TerminalEnvironmen
 
 // A Primary Device Attributes reply (ESC [ ? 62 ; 4 ; 22 c) lists attribute 4: sixel.
 bool deviceAttributesListSixel(std::string_view reply);
-
-// The complete Primary DA reply found in bytes read from the terminal, if there is one.
-// `before` and `after` get the bytes around it (keys typed meanwhile).
-std::optional<std::string> findDeviceAttributes(std::string_view bytes, std::string* before, std::string* after);
 
 }  // namespace quirk

@@ -3,17 +3,12 @@
 #include <unistd.h>
 
 namespace quirk {
-namespace {
-
-constexpr std::chrono::milliseconds kDeviceAttributesTimeout{150};
-
-}  // namespace
 
 PainterConfig choosePainterConfig(const TerminalOptions& options, const TerminalEnvironment& env,
-                                  std::optional<bool> daSaysSixel) {
+                                  const TerminfoEntry& terminfo, std::optional<bool> daSaysSixel) {
   PainterConfig config;
   config.doubleWidth = options.doubleWidth.value_or(drawsDoubleWidthLines(env));
-  config.colors = hasTrueColor(env) ? ColorDepth::trueColor : ColorDepth::sixteen;
+  config.colors = colorDepth(env, terminfo);
   if (options.graphics) {
     config.graphics = *options.graphics;
   } else if (const auto decided = graphicsFromEnvironment(env)) {
@@ -29,40 +24,66 @@ TerminalFrontEnd::TerminalFrontEnd(int inFd, int outFd, const TerminalOptions& o
   // Kitty images outlive the alternate screen unless deleted.
   const bool maybeKitty = options.graphics == TerminalGraphics::kitty ||
                           (!options.graphics && graphicsFromEnvironment(env) == TerminalGraphics::kitty);
-  device_ = std::make_unique<TerminalDevice>(inFd, outFd, maybeKitty ? escape::kKittyDeleteAll : "");
-
-  std::optional<bool> daSaysSixel;
-  if (!options.graphics && !graphicsFromEnvironment(env)) {
-    const std::string reply = device_->ask(
-        escape::kPrimaryDeviceAttributes, kDeviceAttributesTimeout,
-        [](const std::string& bytes) { return findDeviceAttributes(bytes, nullptr, nullptr).has_value(); });
-    std::string before;
-    std::string after;
-    if (const auto attributes = findDeviceAttributes(reply, &before, &after)) {
-      daSaysSixel = deviceAttributesListSixel(*attributes);
-      typedEarly_ = before + after;
-    } else {
-      typedEarly_ = reply;
-    }
-  }
-  painter_ = std::make_unique<ScreenPainter>(choosePainterConfig(options, env, daSaysSixel), device_->size());
+  const TerminfoEntry terminfo = lookUpTerminfo(env.term.empty() ? nullptr : env.term.c_str());
+  const PainterConfig config = choosePainterConfig(options, env, terminfo, std::nullopt);
+  const TerminalText text{env.codeset, terminfo.alternateCharset};
+  std::string leaveExtra = maybeKitty ? escape::kKittyDeleteAll : "";
+  // A write cut short by a signal may have left the line-drawing set on.
+  if (!isUtf8(text.codeset)) leaveExtra += text.alternateCharset.leave;
+  device_ = std::make_unique<TerminalDevice>(inFd, outFd, terminfo, env.term, leaveExtra);
+  // Whether the terminal draws sixels is asked, not waited for: the answer comes in
+  // with the keys, long before the first picture in the usual case, and a picture
+  // drawn before it is drawn again.
+  awaitingAttributes_ = !options.graphics && !graphicsFromEnvironment(env);
+  painter_ = std::make_unique<ScreenPainter>(config, device_->size(), text, options.symbolMatcher);
+  if (awaitingAttributes_) query_ = escape::kPrimaryDeviceAttributes;
+  askTmux_ = asksTmuxForColor(env, terminfo);
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() { shutdown(); }
 
 void TerminalFrontEnd::flush(std::string& out) {
-  if (!out.empty()) device_->write(out);
+  if (out.empty()) return;
+  if (!query_.empty()) {
+    out.insert(0, query_);  // one write with the first screen
+    query_.clear();
+  }
+  device_->write(out);
   out.clear();
+  // tmux is asked once the first screen is out: its server would answer the question
+  // before drawing the screen.
+  if (askTmux_) {
+    askTmux_ = false;
+    tmux_ = std::make_unique<TmuxQuery>();
+    if (tmux_->fd() < 0) tmux_.reset();
+  }
+}
+
+void TerminalFrontEnd::takeAnswers() {
+  if (tmux_) {
+    if (const std::optional<std::string> features = tmux_->read()) {
+      tmux_.reset();
+      if (featuresListRgb(*features)) {
+        std::string out;
+        painter_->setColors(ColorDepth::trueColor, out);
+        flush(out);
+      }
+    }
+  }
+  const std::optional<std::string> attributes = decoder_.takeDeviceAttributes();
+  if (!attributes || !awaitingAttributes_) return;
+  awaitingAttributes_ = false;
+  if (!deviceAttributesListSixel(*attributes)) return;
+  std::string out;
+  painter_->setGraphics(TerminalGraphics::sixel, out);
+  flush(out);
 }
 
 bool TerminalFrontEnd::handleEvents() {
   const TerminalEvents events = device_->takeEvents();
   if (events.interrupted) powerOffAsked_ = true;
   std::string out;
-  if (events.suspend) {
-    device_->suspend();
-    painter_->resize(device_->size(), out);
-  } else if (events.continued) {
+  if (events.continued) {
     device_->reenter();
     painter_->resize(device_->size(), out);
   } else if (events.resized) {
@@ -83,10 +104,6 @@ void TerminalFrontEnd::present(const Screen& screen) {
 void TerminalFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) {
   if (!device_->active()) return;
   using Clock = std::chrono::steady_clock;
-  if (!typedEarly_.empty()) {
-    decoder_.feed(typedEarly_, Clock::now(), keys_);
-    typedEarly_.clear();
-  }
   bool looked = false;
   for (;;) {
     if (handleEvents()) {
@@ -102,9 +119,10 @@ void TerminalFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadli
     Clock::time_point until = deadline;
     if (const auto pending = decoder_.pendingUntil()) until = std::min(until, *pending);
     std::string input;
-    device_->wait(until, input);
+    device_->wait(until, input, tmux_ ? tmux_->fd() : -1);
     looked = true;
     decoder_.feed(input, Clock::now(), keys_);
+    takeAnswers();
   }
   for (const KeyPress& key : keys_) sink.keyPressed(key);
   keys_.clear();

@@ -10,14 +10,16 @@
 #include "frontend/terminal/terminal.h"
 #include "frontend/terminal/terminaldevice.h"
 #include "frontend/terminal/terminalenv.h"
+#include "frontend/terminal/terminfo.h"
+#include "frontend/terminal/tmuxquery.h"
 #include "machine/frontend.h"
 
 namespace quirk {
 
-// How the front end will draw, decided from the options, the environment and, for
-// sixels, the terminal's answer to a Primary DA query.
+// How the front end will draw, decided from the options, the environment, terminfo and,
+// for sixels, the terminal's answer to a Primary DA query.
 PainterConfig choosePainterConfig(const TerminalOptions& options, const TerminalEnvironment& env,
-                                  std::optional<bool> daSaysSixel);
+                                  const TerminfoEntry& terminfo, std::optional<bool> daSaysSixel);
 
 class TerminalFrontEnd final : public FrontEnd {
  public:
@@ -37,11 +39,16 @@ class TerminalFrontEnd final : public FrontEnd {
   // Acts on what the signal handlers noted; true when the machine should power off.
   bool handleEvents();
   void flush(std::string& out);
+  // Acts on the terminal's answers that came in with the keys.
+  void takeAnswers();
 
   std::unique_ptr<TerminalDevice> device_;
   std::unique_ptr<ScreenPainter> painter_;
   KeyDecoder decoder_;
-  std::string typedEarly_;  // keys that came in with the terminal's answers at start
+  bool askTmux_ = false;
+  std::unique_ptr<TmuxQuery> tmux_;  // asked whether 24-bit colour gets through
+  std::string query_;                // sent with the first screen
+  bool awaitingAttributes_ = false;  // the Primary DA answer decides sixel or symbols
   std::vector<KeyPress> keys_;
   bool powerOffAsked_ = false;
 };

@@ -46,7 +46,7 @@ const std::vector<Layer>& layers() {
       {"frontend/modules.h", {"machine/"}},
       {"frontend/headless/", {"frontend/headless/", "machine/"}},
       {"frontend/files/", {"frontend/files/", "frontend/host/", "frontend/modules.h", "machine/"}},
-      {"frontend/terminal/", {"frontend/terminal/", "frontend/host/", "machine/"}},
+      {"frontend/terminal/", {"frontend/terminal/", "frontend/host/", "frontend/modules.h", "machine/"}},
       {"frontend/window/", {"frontend/window/", "frontend/host/", "frontend/files/", "frontend/modules.h", "machine/"}},
       {"frontend/speaker/", {"frontend/speaker/", "frontend/host/", "frontend/modules.h", "machine/"}},
       {"frontend/web/", {"frontend/web/", "frontend/host/", "machine/"}},
@@ -62,7 +62,7 @@ const std::vector<Layer>& layers() {
       {"tests/setup/", {"tests/setup/", "setup/", "common/", "machine/", "frontend/headless/", "tests/support/"}},
       {"tests/dos/", {"dos/", "common/", "machine/", "tests/support/"}},
       {"tests/app/", {"app/", "machine/", kTempDisk, kShell}},
-      {"tests/terminal/", {"tests/terminal/", "frontend/terminal/", "frontend/host/", "machine/", kTempDisk, kShell}},
+      {"tests/terminal/", {"tests/terminal/", "frontend/terminal/", "frontend/host/", "machine/", "tests/support/"}},
       {"tests/window/", {"frontend/window/", "frontend/files/", "frontend/host/", "machine/"}},
       {"tests/web/", {"frontend/web/", "frontend/host/", "machine/", kPrinters}},
       {"tests/speaker/", {"frontend/speaker/", "frontend/host/", "machine/", kTempDisk}},
@@ -83,8 +83,8 @@ const Layer* layerOf(std::string_view file) {
 
 // The POSIX headers the machine may use: they are there on every host it builds for,
 // the web's included.
-constexpr std::array<std::string_view, 7> kPosix = {"unistd.h",    "fcntl.h",    "dirent.h", "sys/stat.h",
-                                                    "sys/types.h", "sys/file.h", "utime.h"};
+constexpr std::array<std::string_view, 8> kPosix = {"signal.h",   "unistd.h",    "fcntl.h",    "dirent.h",
+                                                    "sys/stat.h", "sys/types.h", "sys/file.h", "utime.h"};
 
 bool standardHeader(std::string_view name) {
   const bool cxx = name.find('.') == std::string_view::npos && name.find('/') == std::string_view::npos;

@@ -30,10 +30,11 @@ std::string quoted(const std::string& text) { return test::shellQuoted(text); }
 // while it is still going away, and go down with it.
 class TmuxSession {
  public:
-  explicit TmuxSession(const std::string& command)
-      : socket_("quirk-test-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(++sessions_)) {
-    run(tmux() + " new-session -d -s main -x 80 -y 25 " + quoted(command) + " 2>&1");
+  explicit TmuxSession(const std::string& command, int columns = 80, int rows = 25)
+      : socket_("quirk-test-" + std::to_string(getpid()) + "-" + testName() + "-" + std::to_string(++sessions_)) {
+    // A UTF-8 locale unless the command says otherwise, whatever the machine's default.
+    run("env -u LC_ALL -u LC_CTYPE LANG=C.UTF-8 " + tmux() + " new-session -d -s main -x " + std::to_string(columns) +
+        " -y " + std::to_string(rows) + " " + quoted(command) + " 2>&1");
   }
   ~TmuxSession() { run(tmux() + " kill-server 2>/dev/null"); }
   TmuxSession(const TmuxSession&) = delete;
@@ -52,6 +53,20 @@ class TmuxSession {
     const std::string children = run("cat /proc/" + pid + "/task/" + pid + "/children 2>/dev/null");
     return children.empty() ? 0 : std::stoi(children);
   }
+  // A control-mode client with the given terminal features, attached until the session ends.
+  void attachControlClient(const std::string& features) {
+    run("(sleep 60 | " + tmux() + " -T " + features + " -C attach -t main >/dev/null 2>&1 &)");
+    waitFor([&](const std::string&) {
+      return run(tmux() + " list-clients -t main").find("control-mode") != std::string::npos;
+    });
+  }
+  // The cursor's row and column, from 0.
+  std::pair<int, int> cursor() {
+    int row = -1;
+    int column = -1;
+    std::istringstream(run(tmux() + " display -p -t main '#{cursor_y} #{cursor_x}'")) >> row >> column;
+    return {row, column};
+  }
   std::string flags() { return run(tmux() + " display -p -t main 'alt=#{alternate_on} cursor=#{cursor_flag}'"); }
 
   // Polls the screen until the test holds; false after the time.
@@ -68,6 +83,13 @@ class TmuxSession {
   }
 
  private:
+  static std::string testName() {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name) {
+      if (c == '/') c = '-';  // a parameterised test's name
+    }
+    return name;
+  }
   std::string tmux() const { return "tmux -L " + socket_ + " -f /dev/null"; }
   static inline int sessions_ = 0;
   std::string socket_;
@@ -84,8 +106,10 @@ class EndToEnd : public ::testing::Test {
   // The shell line: a mark on the main screen and the tty settings before, quirk, then
   // its exit status and whether the tty settings came back the same.
   std::string command() const {
-    return "ulimit -c 0; printf 'BEFORE\\n'; settings=$(stty -g); " + std::string(QUIRK_BINARY) +
-           " --display terminal --disk " + quoted(disk_.path().string()) +
+    // A sanitizer build's own fault report would end the process its own way.
+    return "ulimit -c 0; export ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0; printf 'BEFORE\\n'; "
+           "settings=$(stty -g); " +
+           std::string(QUIRK_BINARY) + " --display terminal --disk " + quoted(disk_.path().string()) +
            " PICKER7; status=$?; [ \"$settings\" = \"$(stty -g)\" ] && same=yes || same=no; "
            "printf 'EXIT=%s TTY-SAME=%s\\n' $status $same; sleep 30";
   }
@@ -129,7 +153,8 @@ TEST_F(EndToEnd, MenuIsDrawnAndTheTerminalComesBackAfterExit) {
   EXPECT_NE(screen.find(std::string(20, ' ') + "╔══"), std::string::npos) << screen;
   EXPECT_NE(screen.find("Make Your Choice:"), std::string::npos);
 
-  // The bar moves down: Optics gets the bright white bar.
+  // The bar moves down: Optics gets the bright white bar. No client of this tmux has a
+  // terminal with 24-bit colour, so the 16 named colours.
   tmux.keys("Down");
   ASSERT_TRUE(tmux.waitFor([&](const std::string&) {
     const std::string coloured = tmux.screen(true);
@@ -259,6 +284,156 @@ TEST_F(EndToEnd, CrashSignalRestoresTheTerminalAndEndsAsItWould) {
   expectGivenBack(tmux, "139");  // 128 + SIGSEGV: the default action, as without us
 }
 
+// The row (from 0) of the pane that holds the text, or -1.
+int rowOf(const std::string& screen, const std::string& text) {
+  std::istringstream rows(screen);
+  std::string row;
+  for (int at = 0; std::getline(rows, row); ++at) {
+    if (row.find(text) != std::string::npos) return at;
+  }
+  return -1;
+}
+
+class TerminalSizes : public EndToEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TerminalSizes, SetupThenGoWholeOnTheScreen) {
+  const int rows = GetParam();
+  std::filesystem::remove(disk_.path() / "setup.dat");
+  TmuxSession tmux("ulimit -c 0; settings=$(stty -g); " + std::string(QUIRK_BINARY) +
+                       " --display terminal --mute --disk " + quoted(disk_.path().string()) +
+                       "; status=$?; [ \"$settings\" = \"$(stty -g)\" ] && same=yes || same=no; "
+                       "clear; printf 'BEFORE\\nEXIT=%s TTY-SAME=%s\\n' $status $same; sleep 30",
+                   80, rows);
+  auto lastRow = [&](const std::string& screen) { return rowOf(screen, "└"); };
+  ASSERT_TRUE(tmux.waitForText("No setup data file is found.")) << tmux.screen();
+  tmux.keys("x");
+  // Every setup screen whole: the frame's top, its bottom on the last row, the question.
+  for (const char* question : {"What type of monitor", "Do you use a mouse?", "Do you want sound?", "Use metric units?",
+                               "Choose menu selection", "Is this correct?"}) {
+    ASSERT_TRUE(tmux.waitForText(question)) << tmux.screen();
+    const std::string screen = tmux.screen();
+    EXPECT_EQ(rowOf(screen, "┌"), 0) << screen;
+    EXPECT_EQ(lastRow(screen), rows - 1) << screen;
+    tmux.keys("Enter");
+  }
+  ASSERT_TRUE(tmux.waitForText("just type GO, then press <Enter>.")) << tmux.screen();
+  EXPECT_NE(rowOf(tmux.screen(), "Press Any Key To Continue"), -1);
+  tmux.keys("x");
+  ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
+  tmux.text("GO");
+  tmux.keys("Enter");
+  reachMenu(tmux);
+  const std::string menu = tmux.screen();
+  EXPECT_EQ(rowOf(menu, "╔"), 0) << menu;
+  EXPECT_NE(rowOf(menu, "╚"), -1) << menu;
+  EXPECT_NE(rowOf(menu, "Exit Menu Program"), -1) << menu;
+
+  // The cursor follows the bar: on Optics after Down, back on Pendulum after Up.
+  tmux.keys("Down");
+  ASSERT_TRUE(tmux.waitFor([&](const std::string& s) { return tmux.cursor().first == rowOf(s, "Optics"); }))
+      << tmux.cursor().first << "\n"
+      << tmux.screen();
+  tmux.keys("Up");
+  ASSERT_TRUE(tmux.waitFor([&](const std::string& s) { return tmux.cursor().first == rowOf(s, "Pendulum"); }))
+      << tmux.cursor().first << "\n"
+      << tmux.screen();
+
+  tmux.keys("e");
+  ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
+  tmux.text("EXIT");
+  tmux.keys("Enter");
+  expectGivenBack(tmux);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TerminalSizes, ::testing::Values(24, 25),
+                         [](const auto& info) { return "80x" + std::to_string(info.param); });
+
+TEST_F(EndToEnd, TmuxWhoseClientHasRgbGets24BitColour) {
+  TmuxSession tmux(command());
+  // A client whose terminal has RGB, as tmux learns from terminal-features or -T.
+  tmux.attachControlClient("RGB,256");
+  reachMenu(tmux);
+  tmux.keys("Down");
+  EXPECT_TRUE(tmux.waitFor([&](const std::string&) {
+    const std::string coloured = tmux.screen(true);
+    const std::size_t optics = coloured.find("ptics");
+    const std::size_t line = coloured.rfind('\n', optics);
+    return optics != std::string::npos &&
+           coloured.substr(line, optics - line).find("48;2;255;255;255m") != std::string::npos;
+  })) << tmux.screen(true);
+  tmux.keys("C-c");
+  expectGivenBack(tmux);
+}
+
+TEST_F(EndToEnd, ADumbTerminalGetsOneLineAndStatusOne) {
+  TmuxSession tmux("TERM=dumb " + std::string(QUIRK_BINARY) + " --display terminal --mute --disk " +
+                   quoted(disk_.path().string()) + "; echo EXIT=$?; sleep 30");
+  ASSERT_TRUE(tmux.waitForText("EXIT=1")) << tmux.screen();
+  const std::string screen = tmux.screen();
+  EXPECT_EQ(rowOf(screen, "quirk: TERM=dumb cannot place the cursor (try --display window or headless)"), 0) << screen;
+  EXPECT_EQ(rowOf(screen, "EXIT=1"), 1) << screen;
+}
+
+TEST_F(EndToEnd, ANonUtf8LocaleDrawsLinesWithTheAlternateCharacterSet) {
+  TmuxSession tmux("LANG=C LC_ALL=C " + std::string(QUIRK_BINARY) + " --display terminal --mute --disk " +
+                   quoted(disk_.path().string()) + " PICKER7; sleep 30");
+  reachMenu(tmux);
+  // tmux keeps line-drawing cells as the VT100 letters that drew them.
+  const std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("lqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqk"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Make Your Choice:"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("?"), std::string::npos) << screen;
+  tmux.keys("C-c");
+}
+
+struct FatalCase {
+  int signalNumber;
+  const char* name;
+};
+
+class FatalSignals : public EndToEnd, public ::testing::WithParamInterface<FatalCase> {};
+
+TEST_P(FatalSignals, GiveTheTerminalBackThenWhatStderrHeld) {
+  TmuxSession tmux(command());
+  ASSERT_TRUE(tmux.waitForText("Press Any Key To Continue")) << tmux.screen();
+  const int quirk = tmux.child();
+  ASSERT_GT(quirk, 0);
+  // Something written to quirk's stderr while it ran: held until the terminal is back.
+  run("echo HELD-LINE >> /proc/" + std::to_string(quirk) + "/fd/2");
+  EXPECT_EQ(tmux.screen().find("HELD-LINE"), std::string::npos) << tmux.screen();
+  kill(quirk, GetParam().signalNumber);
+  expectGivenBack(tmux, std::to_string(128 + GetParam().signalNumber));
+  EXPECT_NE(tmux.screen().find("HELD-LINE"), std::string::npos) << tmux.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FatalSignals,
+                         ::testing::Values(FatalCase{SIGUSR1, "SIGUSR1"}, FatalCase{SIGUSR2, "SIGUSR2"},
+                                           FatalCase{SIGALRM, "SIGALRM"}, FatalCase{SIGVTALRM, "SIGVTALRM"},
+                                           FatalCase{SIGPROF, "SIGPROF"}, FatalCase{SIGXCPU, "SIGXCPU"},
+                                           FatalCase{SIGSYS, "SIGSYS"}, FatalCase{SIGTRAP, "SIGTRAP"},
+                                           FatalCase{SIGABRT, "SIGABRT"}, FatalCase{SIGBUS, "SIGBUS"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EndToEnd, AFileSizeLimitIsAWriteErrorNotADeath) {
+  TmuxSession tmux("sh -c " +
+                   quoted("ulimit -S -f 0; " + std::string(QUIRK_BINARY) + " --display terminal --mute --disk " +
+                          quoted(disk_.path().string()) + " SETUP; echo EXIT=$?; sleep 30"));
+  for (const char* screen : {"What type of monitor", "Do you use a mouse?", "Do you want sound?", "Use metric units?",
+                             "Choose menu selection", "Is this correct?"}) {
+    ASSERT_TRUE(tmux.waitForText(screen)) << tmux.screen();
+    tmux.keys("Enter");
+  }
+  ASSERT_TRUE(tmux.waitForText("File too large")) << tmux.screen();
+  ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
+  for (const auto& entry : std::filesystem::directory_iterator(disk_.path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.empty() || name[0] != '.') << "a temporary file is left: " << name;
+  }
+  tmux.text("EXIT");
+  tmux.keys("Enter");
+  EXPECT_TRUE(tmux.waitForText("EXIT=0")) << tmux.screen();
+}
+
 TEST_F(EndToEnd, CtrlZSuspendsWithTheTerminalBackAndFgRedraws) {
   // A shell with job control, as a user has.
   TmuxSession tmux("exec bash --norc --noprofile -i");
@@ -281,6 +456,49 @@ TEST_F(EndToEnd, CtrlZSuspendsWithTheTerminalBackAndFgRedraws) {
   tmux.keys("C-c");
   ASSERT_TRUE(tmux.waitFor([](const std::string& s) { return s.find("Make Your Choice") == std::string::npos; }));
   EXPECT_EQ(tmux.flags(), "alt=0 cursor=1\n");
+}
+
+TEST_F(EndToEnd, CtrlZThroughAWrapperUnderLoadAlwaysComesBack) {
+  // sh -c stops at once on Ctrl-Z and its shell takes the terminal back, while quirk,
+  // niced and sharing one core with a busy loop, may not have run yet.
+  TmuxSession tmux("exec bash --norc --noprofile -i");
+  const std::string pin = test::haveProgram("taskset") ? "taskset -c 0 " : "";
+  tmux.text("PS1='$ '; settings=$(stty -g); " + pin + "timeout 120 sh -c 'while :; do :; done' & clear; " + pin +
+            "nice -n 19 sh -c " +
+            quoted(std::string(QUIRK_BINARY) + " --display terminal --mute --disk " + quoted(disk_.path().string()) +
+                   " SETUP; echo WRAPPER-END"));
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.waitForText("What type of monitor", milliseconds(20000))) << tmux.screen();
+  for (int round = 1; round <= 4; ++round) {
+    tmux.keys("C-z");
+    // Slow on purpose: quirk may get its turn on the busy core only after a while. When
+    // the shell was first, its note went with quirk's screen; the shell knows all the same.
+    const milliseconds patience(20000);
+    ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.flags() == "alt=0 cursor=1\n"; }, patience))
+        << "round " << round << ": " << tmux.flags() << "\n"
+        << tmux.screen();
+    const std::string same = "TTY-SAME-" + std::to_string(round);
+    tmux.text("clear; jobs; [ \"$settings\" = \"$(stty -g)\" ] && echo " + same);
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText(same, patience)) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("Stopped"), std::string::npos) << tmux.screen();
+    tmux.text("fg");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.waitForText("What type of monitor", patience))
+        << "round " << round << ": quirk did not come back\n"
+        << tmux.screen();
+    ASSERT_TRUE(tmux.waitFor([&](const std::string&) { return tmux.flags() == "alt=1 cursor=0\n"; }, patience))
+        << "round " << round << ": " << tmux.flags() << "\n"
+        << tmux.screen();
+  }
+  // Still answering keys: Esc leaves setup for the prompt.
+  tmux.keys("Escape");
+  ASSERT_TRUE(tmux.waitForText("A>", milliseconds(20000))) << tmux.screen();
+  tmux.text("EXIT");
+  tmux.keys("Enter");
+  EXPECT_TRUE(tmux.waitForText("WRAPPER-END", milliseconds(20000))) << tmux.screen();
+  tmux.text("kill %1");
+  tmux.keys("Enter");
 }
 
 TEST_F(EndToEnd, ShrinkingAsksForRoomAndGrowingRedraws) {

@@ -1,11 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <map>
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "frontend/terminal/escapes.h"
+#include "frontend/terminal/keydecoder.h"
 #include "frontend/terminal/layout.h"
+#include "frontend/terminal/screenpainter.h"
 #include "frontend/terminal/terminalenv.h"
 #include "frontend/terminal/terminalfrontend.h"
+#include "frontend/terminal/terminfo.h"
+#include "frontend/terminal/tmuxquery.h"
+#include "machine/screen.h"
+#include "tests/support/printers.h"
+#include "tests/support/shell.h"
+#include "tests/support/tempdisk.h"
+#include "tests/terminal/vtmodel.h"
 
 namespace quirk {
 namespace {
@@ -76,11 +92,130 @@ INSTANTIATE_TEST_SUITE_P(Terminals, DoubleWidthLines,
                                            WidthCase{"dumb", env("dumb"), false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TerminalChoices, TrueColorComesFromColorterm) {
-  EXPECT_TRUE(hasTrueColor(env("xterm", "truecolor")));
-  EXPECT_TRUE(hasTrueColor(env("xterm", "24bit")));
-  EXPECT_FALSE(hasTrueColor(env("xterm", "")));
-  EXPECT_FALSE(hasTrueColor(env("xterm", "yes")));
+TerminfoEntry terminfo(int colors, bool directColor = false) {
+  TerminfoEntry entry;
+  entry.found = true;
+  entry.colors = colors;
+  entry.directColor = directColor;
+  return entry;
+}
+
+TerminalEnvironment with(TerminalEnvironment e, const std::function<void(TerminalEnvironment&)>& change) {
+  change(e);
+  return e;
+}
+
+struct DepthCase {
+  const char* name;
+  TerminalEnvironment environment;
+  TerminfoEntry terminfo;
+  ColorDepth depth;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.name; }
+
+class ColorDepths : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(ColorDepths, ComeFromTheTerminalsOwnDescription) {
+  const PainterConfig config = choosePainterConfig({}, GetParam().environment, GetParam().terminfo, false);
+  ASSERT_EQ(config.colors, GetParam().depth) << GetParam().name;
+  // What the highlight bar (black on bright white) shows as in such a terminal.
+  ScreenPainter painter(config, {80, 25, 0, 0});
+  Screen screen;
+  screen.locate(14, 11);
+  screen.putText(" Pendulum ", 0, 15);
+  std::string out;
+  painter.paint(screen, out);
+  test::VtModel vt(80, 25);
+  vt.feed(out);
+  const int left = config.doubleWidth ? 11 : 31;
+  const std::map<ColorDepth, std::pair<std::string, std::string>> shown = {
+      {ColorDepth::trueColor, {"rgb:0,0,0", "rgb:255,255,255"}},
+      {ColorDepth::sixteen, {"ansi:0", "ansi:15"}},
+      {ColorDepth::sixteenDarkBackgrounds, {"ansi:0", "ansi:7"}}};
+  EXPECT_EQ(vt.at(14, left).fg, shown.at(config.colors).first) << GetParam().name;
+  EXPECT_EQ(vt.at(14, left).bg, shown.at(config.colors).second) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, ColorDepths,
+    ::testing::Values(
+        DepthCase{"colorterm_truecolor", env("xterm", "truecolor"), terminfo(8), ColorDepth::trueColor},
+        DepthCase{"colorterm_24bit", env("xterm", "24bit"), terminfo(8), ColorDepth::trueColor},
+        DepthCase{"colorterm_other", env("xterm", "yes"), terminfo(8), ColorDepth::sixteen},
+        DepthCase{"xterm_256color", env("xterm-256color"), terminfo(256), ColorDepth::sixteen},
+        DepthCase{"terminfo_rgb_or_tc", env("xterm-direct"), terminfo(256, true), ColorDepth::trueColor},
+        DepthCase{"terminfo_direct_colors", env("xterm-direct"), terminfo(1 << 24), ColorDepth::trueColor},
+        DepthCase{"tmux_until_it_answers", inTmux(), terminfo(256), ColorDepth::sixteen},
+        DepthCase{"tmux_colorterm_is_the_outer_terminals", with(inTmux(), [](auto& e) { e.colorTerm = "truecolor"; }),
+                  terminfo(256), ColorDepth::sixteen},
+        DepthCase{"tmux_direct_terminfo", inTmux(), terminfo(256, true), ColorDepth::trueColor},
+        DepthCase{"gnu_screen_drops_it", with(inScreen(), [](auto& e) { e.colorTerm = "truecolor"; }), terminfo(8),
+                  ColorDepth::sixteen},
+        DepthCase{"kitty", kittyWindow(), terminfo(256), ColorDepth::trueColor},
+        DepthCase{"vte_new", with(gnomeTerminal(), [](auto& e) { e.vteVersion = 7600; }), terminfo(256),
+                  ColorDepth::trueColor},
+        DepthCase{"vte_old", with(gnomeTerminal(), [](auto& e) { e.vteVersion = 3405; }), terminfo(256),
+                  ColorDepth::sixteen},
+        DepthCase{"konsole", with(env("xterm-256color"), [](auto& e) { e.konsole = true; }), terminfo(256),
+                  ColorDepth::trueColor},
+        DepthCase{"iterm", with(env("xterm-256color"), [](auto& e) { e.termProgram = "iTerm.app"; }), terminfo(256),
+                  ColorDepth::trueColor},
+        DepthCase{"linux_console", env("linux"), terminfo(8), ColorDepth::sixteenDarkBackgrounds},
+        DepthCase{"unknown_terminal", env("vt420"), TerminfoEntry{}, ColorDepth::sixteen}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TerminalChoices, TmuxIsAskedOnlyWhereItDecides) {
+  EXPECT_TRUE(asksTmuxForColor(inTmux(), terminfo(256)));
+  EXPECT_FALSE(asksTmuxForColor(inTmux(), terminfo(256, true)));
+  EXPECT_FALSE(asksTmuxForColor(env("xterm-256color"), terminfo(256)));
+  EXPECT_TRUE(featuresListRgb("256,RGB,clipboard"));
+  EXPECT_TRUE(featuresListRgb("RGB"));
+  EXPECT_FALSE(featuresListRgb("256,clipboard,title"));
+  EXPECT_FALSE(featuresListRgb("RGBX,256"));
+  EXPECT_FALSE(featuresListRgb(""));
+}
+
+// Entries of our own, compiled with tic, read the way the front end reads TERM's.
+TEST(TerminfoEntries, TellColoursCursorAndLineDrawing) {
+  if (!test::haveProgram("tic")) GTEST_SKIP() << "tic is not installed";
+  test::TempDisk folder;
+  folder.write("test.src",
+               "quirk-direct|direct colour,\n\tcup=\\E[%i%p1%d;%p2%dH, colors#0x1000000, RGB,\n"
+               "quirk-tc|tmux's flag,\n\tcup=\\E[%i%p1%d;%p2%dH, colors#256, Tc,\n"
+               "quirk-lines|line drawing,\n\tcup=\\E[%i%p1%d;%p2%dH, colors#8, acsc=qqxxlk, smacs=\\E(0, "
+               "rmacs=\\E(B, smcup=\\E[?1049h, rmcup=\\E[?1049l,\n"
+               "quirk-dumb|no cursor addressing,\n\tam, cols#80,\n");
+  const std::string compiled = (folder.path() / "db").string();
+  ASSERT_EQ(test::runCommand("tic -x -o " + test::shellQuoted(compiled) + " " +
+                             test::shellQuoted((folder.path() / "test.src").string()) + " 2>&1")
+                .status,
+            0);
+  const char* before = std::getenv("TERMINFO");
+  const std::string saved = before != nullptr ? before : "";
+  setenv("TERMINFO", compiled.c_str(), 1);
+  const TerminfoEntry direct = lookUpTerminfo("quirk-direct");
+  const TerminfoEntry tc = lookUpTerminfo("quirk-tc");
+  const TerminfoEntry lines = lookUpTerminfo("quirk-lines");
+  const TerminfoEntry dumb = lookUpTerminfo("quirk-dumb");
+  const TerminfoEntry unknown = lookUpTerminfo("quirk-no-such-terminal");
+  if (before != nullptr) {
+    setenv("TERMINFO", saved.c_str(), 1);
+  } else {
+    unsetenv("TERMINFO");
+  }
+  EXPECT_TRUE(direct.found);
+  EXPECT_TRUE(direct.directColor);
+  EXPECT_EQ(direct.colors, 1 << 24);
+  EXPECT_TRUE(tc.directColor);
+  EXPECT_EQ(tc.colors, 256);
+  EXPECT_FALSE(lines.directColor);
+  EXPECT_EQ(lines.alternateCharset, (AlternateCharset{"qqxxlk", "\x1b(0", "\x1b(B"}));
+  EXPECT_EQ(lines.enterAlternateScreen, "\x1b[?1049h");
+  EXPECT_TRUE(lines.cursorAddressing);
+  EXPECT_TRUE(dumb.found);
+  EXPECT_FALSE(dumb.cursorAddressing);
+  EXPECT_FALSE(unknown.found);
 }
 
 TEST(TerminalChoices, GraphicsFromEnvironmentOrAsked) {
@@ -99,21 +234,21 @@ TEST(TerminalChoices, GraphicsFromEnvironmentOrAsked) {
 
 TEST(TerminalChoices, OptionsOverrideWhatWasFound) {
   TerminalOptions options;
-  EXPECT_FALSE(choosePainterConfig(options, inTmux(), std::nullopt).doubleWidth);
-  EXPECT_TRUE(choosePainterConfig(options, env("xterm"), std::nullopt).doubleWidth);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm"), true).graphics, TerminalGraphics::sixel);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm"), false).graphics, TerminalGraphics::symbols);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm"), std::nullopt).graphics, TerminalGraphics::symbols);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm", "truecolor"), false).colors, ColorDepth::trueColor);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm"), false).colors, ColorDepth::sixteen);
+  EXPECT_FALSE(choosePainterConfig(options, inTmux(), {}, std::nullopt).doubleWidth);
+  EXPECT_TRUE(choosePainterConfig(options, env("xterm"), {}, std::nullopt).doubleWidth);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}, true).graphics, TerminalGraphics::sixel);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}, false).graphics, TerminalGraphics::symbols);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}, std::nullopt).graphics, TerminalGraphics::symbols);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm", "truecolor"), {}, false).colors, ColorDepth::trueColor);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}, false).colors, ColorDepth::sixteen);
 
   options.doubleWidth = true;
   options.graphics = TerminalGraphics::kitty;
-  const PainterConfig forced = choosePainterConfig(options, inTmux(), false);
+  const PainterConfig forced = choosePainterConfig(options, inTmux(), {}, false);
   EXPECT_TRUE(forced.doubleWidth);
   EXPECT_EQ(forced.graphics, TerminalGraphics::kitty);
   options.doubleWidth = false;
-  EXPECT_FALSE(choosePainterConfig(options, env("xterm"), false).doubleWidth);
+  EXPECT_FALSE(choosePainterConfig(options, env("xterm"), {}, false).doubleWidth);
 }
 
 TEST(DeviceAttributes, SixelIsAttributeFour) {
@@ -127,14 +262,14 @@ TEST(DeviceAttributes, SixelIsAttributeFour) {
 }
 
 TEST(DeviceAttributes, ReplyIsFoundAmongTypedKeys) {
-  std::string before;
-  std::string after;
-  const auto reply = findDeviceAttributes("ab\x1b[?62;4c\x1b[A", &before, &after);
-  ASSERT_TRUE(reply.has_value());
-  EXPECT_EQ(*reply, "\x1b[?62;4c");
-  EXPECT_EQ(before, "ab");
-  EXPECT_EQ(after, "\x1b[A");
-  EXPECT_FALSE(findDeviceAttributes("\x1b[?62;4", nullptr, nullptr).has_value());  // not whole yet
+  KeyDecoder decoder;
+  std::vector<KeyPress> keys;
+  const KeyDecoder::Clock::time_point start{};
+  decoder.feed("ab\x1b[?62;4", start, keys);
+  EXPECT_FALSE(decoder.takeDeviceAttributes().has_value());  // not whole yet
+  decoder.feed("c\x1b[A", start, keys);
+  EXPECT_EQ(decoder.takeDeviceAttributes(), std::optional<std::string>("\x1b[?62;4c"));
+  EXPECT_EQ(keys, (std::vector<KeyPress>{KeyPress::character('a'), KeyPress::character('b'), KeyPress::extended(72)}));
 }
 
 TEST(ColorMapping, PcColoursToAnsiOrder) {
@@ -180,8 +315,60 @@ TEST(TextLayouts, SingleWidthIsCentred) {
   EXPECT_EQ(big.left, 31);
   EXPECT_EQ(big.top, 3);
   EXPECT_FALSE(textLayout({39, 25, 0, 0}, false).fits);
-  EXPECT_FALSE(textLayout({80, 24, 0, 0}, false).fits);
+  EXPECT_FALSE(textLayout({80, 23, 0, 0}, false).fits);
 }
+
+TEST(TextLayouts, TwentyFourRowsShowTwentyFour) {
+  const TextLayout short24 = textLayout({80, 24, 0, 0}, true);
+  EXPECT_TRUE(short24.fits);
+  EXPECT_EQ(short24.rowsShown, 24);
+  EXPECT_EQ(short24.top, 1);
+  EXPECT_EQ(textLayout({40, 24, 0, 0}, false).rowsShown, 24);
+  EXPECT_EQ(textLayout({80, 25, 0, 0}, true).rowsShown, 25);
+  EXPECT_FALSE(textLayout({80, 23, 0, 0}, true).fits);
+  EXPECT_EQ(textLayout({80, 23, 0, 0}, true).neededRows, 24);
+}
+
+// Which of the 25 rows a 24-row terminal leaves out, for screens built row by row.
+struct LeftOutCase {
+  const char* name;
+  std::vector<std::pair<int, std::string>> rows;  // row and its text; the rest blank
+  int cursorRow;
+  int leftOut;
+};
+
+void PrintTo(const LeftOutCase& c, std::ostream* out) { *out << c.name; }
+
+class RowLeftOut : public ::testing::TestWithParam<LeftOutCase> {};
+
+TEST_P(RowLeftOut, IsABlankOrRepeatedRowNotTheCursors) {
+  Screen screen;
+  screen.clear(7, 0);
+  std::string full(kColumns, 'x');
+  for (const auto& [row, text] : GetParam().rows) {
+    screen.locate(row, 1);
+    screen.putText(text == "*" ? full : text, 7, 0);
+  }
+  screen.locate(GetParam().cursorRow, 1);
+  EXPECT_EQ(rowLeftOut(screen), GetParam().leftOut) << GetParam().name;
+}
+
+std::vector<std::pair<int, std::string>> everyRow(std::initializer_list<std::pair<int, std::string>> changes) {
+  std::vector<std::pair<int, std::string>> rows;
+  for (int row = 1; row <= kRows; ++row) rows.emplace_back(row, "row " + std::to_string(row));
+  for (const auto& [row, text] : changes) rows[row - 1].second = text;
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, RowLeftOut,
+    ::testing::Values(LeftOutCase{"menu_two_blank_rows_at_the_bottom", {{1, "*"}, {23, "*"}}, 12, 25},
+                      LeftOutCase{"blank_row_in_the_middle", everyRow({{10, " "}}), 5, 10},
+                      LeftOutCase{"frame_repeats_its_empty_rows", everyRow({{21, "|  |"}, {22, "|  |"}}), 5, 22},
+                      LeftOutCase{"not_the_cursors_row", everyRow({{25, " "}, {3, " "}}), 25, 3},
+                      LeftOutCase{"nothing_blank_keeps_the_top", everyRow({}), 12, 25},
+                      LeftOutCase{"nothing_blank_cursor_at_the_bottom", everyRow({}), 25, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureLayouts, FourByThreeCentred) {
   // 80x25 cells of 10x20 pixels: 500 pixels high, so 666 wide: 67 columns.

@@ -67,6 +67,9 @@ class TerminalOnPty : public ::testing::Test {
     if (!options.graphics) options.graphics = TerminalGraphics::symbols;  // no DA query
     frontEnd_ = std::make_unique<TerminalFrontEnd>(slave_, slave_, options, TerminalEnvironment{});
   }
+  void startAsking(const TerminalEnvironment& env) {
+    frontEnd_ = std::make_unique<TerminalFrontEnd>(slave_, slave_, TerminalOptions{}, env);
+  }
   void setSize(int columns, int rows) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
@@ -146,6 +149,27 @@ TEST_F(TerminalOnPty, KeysArriveDecoded) {
                                    KeyPress::extended(59), KeyPress::character(8)}));
 }
 
+TEST_F(TerminalOnPty, FirstScreenGoesOutBeforeTheTerminalAnswers) {
+  TerminalEnvironment xterm;
+  xterm.term = "xterm-256color";
+  startAsking(xterm);
+  screen_.locate(1, 1);
+  screen_.putText("hello", 7, 0);
+  frontEnd_->present(screen_);
+  const std::string first = takeOutput();
+  const std::size_t query = first.find("\x1b[c");
+  ASSERT_NE(query, std::string::npos);
+  EXPECT_LT(query, first.find("hello")) << "asked, and drawn in the same write";
+  EXPECT_EQ(frontEnd_->painterConfig().graphics, TerminalGraphics::symbols);
+
+  // The answer comes late, among keys: the keys arrive in order, the answer is used.
+  type("x\x1b[?62;4;22cy");
+  const Clock::time_point until = Clock::now() + milliseconds(500);
+  while (sink_.keys.size() < 2 && Clock::now() < until) frontEnd_->waitForInput(until, sink_);
+  EXPECT_EQ(sink_.keys, (std::vector<KeyPress>{KeyPress::character('x'), KeyPress::character('y')}));
+  EXPECT_EQ(frontEnd_->painterConfig().graphics, TerminalGraphics::sixel);
+}
+
 TEST_F(TerminalOnPty, WaitingSleepsUntilTheDeadline) {
   start();
   frontEnd_->present(screen_);
@@ -223,7 +247,8 @@ TEST_F(TerminalOnPty, ResizeRedrawsOrAsksForRoom) {
   const std::string message = takeOutput();
   // Word-wrapped to the 30 columns there are.
   EXPECT_NE(message.find("Please make the terminal at"), std::string::npos);
-  EXPECT_NE(message.find("least 40x25 (now 30x20)"), std::string::npos);
+  EXPECT_NE(message.find("least 40x24 (now 30x20)"), std::string::npos);
+  EXPECT_NE(message.find("--display window"), std::string::npos);
   setSize(80, 25);
   raise(SIGWINCH);
   frontEnd_->waitForInput(Clock::now() + milliseconds(20), sink_);

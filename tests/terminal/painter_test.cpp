@@ -2,11 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <ostream>
 #include <string>
 
+#include "frontend/host/cp437.h"
+#include "frontend/terminal/chafamatcher.h"
 #include "frontend/terminal/pixelimages.h"
 #include "frontend/terminal/screenpainter.h"
-#include "frontend/host/cp437.h"
+#include "tests/support/boot.h"
 #include "tests/terminal/vtmodel.h"
 
 namespace quirk {
@@ -21,7 +25,7 @@ class Painter : public ::testing::Test {
  protected:
   void start(PainterConfig config, TerminalSize size) {
     size_ = size;
-    painter_ = std::make_unique<ScreenPainter>(config, size);
+    painter_ = std::make_unique<ScreenPainter>(config, size, TerminalText{}, makeChafaMatcher);
     const bool pixels = size.pixelWidth > 0 && size.pixelHeight > 0;
     vt_ = std::make_unique<VtModel>(size.columns, size.rows, pixels ? size.pixelWidth / size.columns : 10,
                                     pixels ? size.pixelHeight / size.rows : 20);
@@ -145,13 +149,10 @@ TEST_F(Painter, TooSmallShowsAMessageUntilItGrows) {
   write(1, 1, "menu", 7, 0);
   paint();
   EXPECT_TRUE(painter_->showingTooSmall());
-  bool found = false;
-  for (int row = 1; row <= 25; ++row) {
-    if (vt_->text(row, 1, 60).find("Please make the terminal at least 80x25 (now 60x25)") != std::string::npos) {
-      found = true;
-    }
-  }
-  EXPECT_TRUE(found);
+  std::string shown;
+  for (int row = 1; row <= 25; ++row) shown += vt_->text(row, 1, 60) + "\n";
+  EXPECT_NE(shown.find("Please make the terminal at least 80x24 (now 60x25)"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("--display window"), std::string::npos) << shown;
   write(2, 1, "more", 7, 0);
   EXPECT_EQ(paint(), "");  // the message stays as it is
 
@@ -176,6 +177,170 @@ TEST_F(Painter, RepaintDrawsEverythingAgain) {
   EXPECT_EQ(fresh.text(10, 30, 4), "kept");
   EXPECT_EQ(fresh.at(10, 30).bg, ansi(1));
   EXPECT_FALSE(fresh.cursorVisible());
+}
+
+TEST_F(Painter, TwentyFourRowsLeaveOutOneAndMoveTheRestUp) {
+  start({true, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 24, 0, 0});
+  for (int row = 1; row <= kRows; ++row) {
+    if (row != 10) write(row, 1, "row " + std::to_string(row), 7, 0);
+  }
+  screen_.setCursorVisible(true);
+  screen_.locate(20, 3);
+  paint();
+  EXPECT_EQ(vt_->text(9, 1, 5), "row 9");
+  EXPECT_EQ(vt_->text(10, 1, 6), "row 11");
+  EXPECT_EQ(vt_->text(24, 1, 6), "row 25");
+  EXPECT_EQ(vt_->cursorRow(), 19);
+  EXPECT_EQ(vt_->cursorColumn(), 3);
+  for (int row = 1; row <= 24; ++row) EXPECT_TRUE(vt_->doubleWidth(row)) << row;
+
+  // Another row goes blank instead: only the rows between the two move.
+  write(10, 1, "row 10", 7, 0);
+  write(22, 1, "      ", 7, 0);
+  screen_.locate(20, 3);
+  paint();
+  EXPECT_EQ(vt_->text(10, 1, 6), "row 10");
+  EXPECT_EQ(vt_->text(21, 1, 6), "row 21");
+  EXPECT_EQ(vt_->text(22, 1, 6), "row 23");
+  EXPECT_TRUE(vt_->unknown().empty()) << vt_->unknown().front();
+}
+
+TEST_F(Painter, HiddenCursorIsParkedWhereThePcHasIt) {
+  start({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  write(14, 11, "   Pendulum        ", 15, 1);
+  paint();
+  EXPECT_FALSE(vt_->cursorVisible());
+  EXPECT_EQ(vt_->cursorRow(), 14);
+  EXPECT_EQ(vt_->cursorColumn(), 20 + 30);
+  // Moving the hidden cursor alone is a change too.
+  screen_.locate(3, 5);
+  EXPECT_NE(paint(), "");
+  EXPECT_EQ(vt_->cursorRow(), 3);
+  EXPECT_EQ(vt_->cursorColumn(), 25);
+}
+
+// The real choosers, run headless to the keys, then painted: the terminal's cursor ends
+// on the selected item.
+struct ChooserCase {
+  const char* name;
+  std::string command;
+  std::string keys;
+  std::string item;  // on the cursor's row, around the cursor
+  bool onBar;        // the cursor's cell is on the white bar
+};
+
+void PrintTo(const ChooserCase& c, std::ostream* out) { *out << c.name; }
+
+class CursorOnTheSelection : public ::testing::TestWithParam<ChooserCase> {};
+
+TEST_P(CursorOnTheSelection, AfterEveryRepaint) {
+  test::TempDisk disk;
+  disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  test::RunOptions options;
+  options.command = GetParam().command;
+  options.keys = GetParam().keys;
+  const test::RunResult run = test::runHeadless(disk, options);
+  ScreenPainter painter({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {40, 25, 0, 0});
+  VtModel vt(40, 25);
+  std::string out;
+  painter.paint(run.screen, out);
+  vt.feed(out);
+  const int row = vt.cursorRow();
+  const std::string line = vt.text(row, 1, 40);
+  const std::size_t at = line.find(GetParam().item);
+  ASSERT_NE(at, std::string::npos) << GetParam().name << ": cursor on row " << row << ": " << line;
+  // The cursor is within the item's text, or just after it.
+  const int first = static_cast<int>(vt.text(row, 1, 40).substr(0, at).size()) + 1;
+  EXPECT_GE(vt.cursorColumn(), first - 3) << GetParam().name << ": " << line;
+  EXPECT_LE(vt.cursorColumn(), first + static_cast<int>(GetParam().item.size())) << GetParam().name << ": " << line;
+  EXPECT_EQ(vt.at(row, vt.cursorColumn()).bg == ansi(15), GetParam().onBar) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choosers, CursorOnTheSelection,
+    ::testing::Values(ChooserCase{"menu_first_item", "PICKER7", "x{pause 5}x", "Pendulum", true},
+                      ChooserCase{"menu_after_down", "PICKER7", "x{pause 5}x{Down}", "Optics", true},
+                      ChooserCase{"menu_after_down_down_up", "PICKER7", "x{pause 5}x{Down}{Down}{Up}", "Optics", true},
+                      ChooserCase{"menu_up_at_the_top", "PICKER7", "x{pause 5}x{Up}", "Pendulum", true},
+                      ChooserCase{"monitor", "SETUP", "", "Enhanced Graphics", true},
+                      ChooserCase{"monitor_after_up", "SETUP", "{Up}", "Color Graphics", true},
+                      ChooserCase{"yes_no_drawn_first", "SETUP", "{Enter}", "No", true},
+                      ChooserCase{"yes_no_after_left", "SETUP", "{Enter}{Left}", "Yes", true},
+                      ChooserCase{"confirmation", "SETUP", "{Enter}{Enter}{Enter}{Enter}{Enter}", "Yes", true},
+                      ChooserCase{"colour_picker_samples", "SETUP", "{Enter}{Enter}{Enter}{Enter}{Up}",
+                                  "Highlight Color", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+const AlternateCharset kXtermLineDrawing{"``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B"};
+
+TEST_F(Painter, LinuxConsoleShowsBrightBackgroundsAsTheirDarkTwins) {
+  start({false, ColorDepth::sixteenDarkBackgrounds, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  struct Case {
+    int fg, bg;
+    int shownFg, shownBg;
+  };
+  const Case cases[] = {
+      {0, 15, 0, 7},    // the bar: black on light grey
+      {14, 15, 11, 7},  // a hotkey letter on the bar
+      {7, 15, 15, 7},   // light grey text would vanish on light grey: white instead
+      {15, 15, 7, 7},   // meant to be invisible, and stays so
+      {12, 8, 9, 0},    // dark grey background shows black
+      {14, 1, 11, 4},   // dark backgrounds as they are
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) write(1, static_cast<int>(i) + 1, "A", cases[i].fg, cases[i].bg);
+  paint();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const VtModel::Cell& shown = vt_->at(1, 21 + static_cast<int>(i));
+    EXPECT_EQ(shown.fg, "ansi:" + std::to_string(cases[i].shownFg)) << cases[i].fg << " on " << cases[i].bg;
+    EXPECT_EQ(shown.bg, "ansi:" + std::to_string(cases[i].shownBg)) << cases[i].fg << " on " << cases[i].bg;
+  }
+}
+
+struct CharsetCase {
+  const char* name;
+  TerminalText text;
+  std::string frame;  // how row 1 shows: corner, line, corner
+  std::string rest;   // row 2: arrow, e acute, smiley
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* out) { *out << c.name; }
+
+class PainterCharsets : public ::testing::TestWithParam<CharsetCase> {};
+
+TEST_P(PainterCharsets, DrawLinesAndOnlyWhatFits) {
+  ScreenPainter painter({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {40, 25, 0, 0}, GetParam().text);
+  Screen screen;
+  screen.locate(1, 1);
+  screen.putText("\xc9\xcd\xbb", 7, 0);  // double-line corners
+  screen.locate(2, 1);
+  screen.putText("\x18\x82\x01", 7, 0);  // up arrow, e acute, smiley
+  std::string out;
+  painter.paint(screen, out);
+  VtModel vt(40, 25);
+  vt.feed(out);
+  EXPECT_EQ(vt.text(1, 1, 3), GetParam().frame) << GetParam().name;
+  EXPECT_EQ(vt.text(2, 1, 3), GetParam().rest) << GetParam().name;
+  // Every paint ends in the ordinary set, so nothing else is drawn with lines.
+  EXPECT_GE(out.rfind("\x1b(B") + 1, out.rfind("\x1b(0") + 1) << GetParam().name;
+  EXPECT_TRUE(vt.unknown().empty()) << vt.unknown().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, PainterCharsets,
+    ::testing::Values(CharsetCase{"utf8", {"UTF-8", kXtermLineDrawing}, "╔═╗", "↑é☺"},
+                      CharsetCase{"ascii_with_line_drawing", {"ANSI_X3.4-1968", kXtermLineDrawing}, "┌─┐", "^??"},
+                      CharsetCase{"ascii_without_line_drawing", {"ANSI_X3.4-1968", {}}, "+-+", "^??"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PainterLatin1, SendsWhatFitsInTheLocalesOwnBytes) {
+  ScreenPainter painter({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {40, 25, 0, 0},
+                        {"ISO-8859-1", kXtermLineDrawing});
+  Screen screen;
+  screen.locate(1, 1);
+  screen.putText("\x82\xcd\x9c", 7, 0);  // e acute, a double line, the pound sign
+  std::string out;
+  painter.paint(screen, out);
+  EXPECT_NE(out.find("\xe9\x1b(0q\x1b(B\xa3"), std::string::npos);
 }
 
 class PainterGraphics : public Painter {
@@ -256,7 +421,8 @@ TEST_F(PainterGraphics, SymbolsDrawnPieceByPieceMatchTheWholePictureDrawnAtOnce)
     if (step == 12) drawFrame(screen_, 51, 149, 65, 163, 14);  // a ring about a letter
     paint();
   }
-  ScreenPainter fresh({false, ColorDepth::trueColor, TerminalGraphics::symbols}, size_);
+  ScreenPainter fresh({false, ColorDepth::trueColor, TerminalGraphics::symbols}, size_, TerminalText{},
+                      makeChafaMatcher);
   VtModel whole(80, 25);
   std::string out;
   fresh.paint(screen_, out);
@@ -363,6 +529,20 @@ TEST_F(PainterGraphics, KittyImageIsSentOnceAndEditedInPlace) {
   EXPECT_TRUE(vt_->unknown().empty()) << vt_->unknown().front();
 }
 
+TEST_F(PainterGraphics, WithoutTheMatcherEachCellIsABlankInItsCommonestColour) {
+  // The pictures module did not load: a coarse picture all the same.
+  drawPicture();
+  ScreenPainter painter({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, 25, 0, 0});
+  std::string out;
+  painter.paint(screen_, out);
+  VtModel vt(80, 25);
+  vt.feed(out);
+  EXPECT_EQ(vt.at(13, 40).ch, U' ');
+  EXPECT_EQ(vt.at(13, 40).bg, ansi(1));  // the blue box
+  EXPECT_EQ(vt.at(1, 7).bg, ansi(0));
+  EXPECT_TRUE(vt.unknown().empty()) << vt.unknown().front();
+}
+
 TEST_F(PainterGraphics, ATerminalClaimingHugePixelsGetsABoundedImage) {
   drawPicture();
   for (TerminalGraphics kind : {TerminalGraphics::sixel, TerminalGraphics::kitty}) {
@@ -397,6 +577,8 @@ struct MarginCase {
   TerminalSize size;
   bool graphics;
 };
+
+void PrintTo(const MarginCase& c, std::ostream* out) { *out << c.name; }
 
 class Margins : public PainterGraphics, public ::testing::WithParamInterface<MarginCase> {};
 

@@ -62,7 +62,54 @@ std::string VtModel::text(int row, int column, int count) const {
   return out;
 }
 
+namespace {
+
+// The VT100 line-drawing set as Unicode.
+char32_t lineDrawing(char32_t ch) {
+  switch (ch) {
+    case 'j':
+      return U'┘';
+    case 'k':
+      return U'┐';
+    case 'l':
+      return U'┌';
+    case 'm':
+      return U'└';
+    case 'n':
+      return U'┼';
+    case 'q':
+      return U'─';
+    case 't':
+      return U'├';
+    case 'u':
+      return U'┤';
+    case 'v':
+      return U'┴';
+    case 'w':
+      return U'┬';
+    case 'x':
+      return U'│';
+    case 'a':
+      return U'▒';
+    case '0':
+      return U'█';
+    case '-':
+      return U'↑';
+    case '.':
+      return U'↓';
+    case ',':
+      return U'←';
+    case '+':
+      return U'→';
+    default:
+      return ch;
+  }
+}
+
+}  // namespace
+
 void VtModel::put(char32_t ch) {
+  if (lineDrawing_) ch = lineDrawing(ch);
   const int width = doubleWidth_[row_ - 1] ? columns_ / 2 : columns_;
   if (column_ > width) return;  // no wrapping: the front end never relies on it
   Cell& cell = cells_[(row_ - 1) * columns_ + (column_ - 1)];
@@ -91,6 +138,9 @@ void VtModel::feed(std::string_view bytes) {
         if (j >= bytes.size()) break;
         csi(bytes.substr(i + 2, j - i - 2), bytes[j]);
         i = j + 1;
+      } else if (kind == '(' && i + 2 < bytes.size()) {
+        lineDrawing_ = bytes[i + 2] == '0';
+        i += 3;
       } else if (kind == '#' && i + 2 < bytes.size()) {
         if (bytes[i + 2] == '6') doubleWidth_[row_ - 1] = true;
         if (bytes[i + 2] == '5') doubleWidth_[row_ - 1] = false;

@@ -9,9 +9,9 @@
 namespace quirk::test {
 
 // A small terminal that understands what the terminal front end sends (cursor moves,
-// SGR colours, erase, double-width lines, cursor on/off, UTF-8 text, sixel images and
-// kitty images with their in-place edits), so tests compare the screen a user would see
-// rather than escape bytes.
+// SGR colours, erase, double-width lines, cursor on/off, UTF-8 text, the VT100
+// line-drawing set, sixel images and kitty images with their in-place edits), so tests
+// compare the screen a user would see rather than escape bytes.
 class VtModel {
  public:
   struct Cell {
@@ -70,6 +70,7 @@ class VtModel {
   int row_ = 1;
   int column_ = 1;
   bool cursorVisible_ = true;
+  bool lineDrawing_ = false;  // ESC ( 0: the VT100 line-drawing set
   std::string fg_ = "default";
   std::string bg_ = "default";
   int cellsWritten_ = 0;
