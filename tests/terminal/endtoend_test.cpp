@@ -55,7 +55,8 @@ class TmuxSession {
   }
   // A control-mode client with the given terminal features, attached until the session ends.
   void attachControlClient(const std::string& features) {
-    run("(sleep 60 | " + tmux() + " -T " + features + " -C attach -t main >/dev/null 2>&1 &)");
+    // Nothing of it holds the test's output open, or ctest would wait for the sleep.
+    run("(sleep 60 | " + tmux() + " -T " + features + " -C attach -t main) </dev/null >/dev/null 2>&1 &");
     waitFor([&](const std::string&) {
       return run(tmux() + " list-clients -t main").find("control-mode") != std::string::npos;
     });
