@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <mutex>
@@ -40,17 +41,12 @@ class AlsaSpeaker final : public Speaker {
   }
 
   bool open();
-  void start(int frequencyHz) override { setFrequency(frequencyHz); }
-  void stop() override { setFrequency(0); }
+  void start(int frequencyHz) override;
+  void stop() override;
 
  private:
-  void setFrequency(int frequencyHz) {
-    {
-      std::lock_guard lock(mutex_);
-      frequencyHz_ = frequencyHz;
-    }
-    if (frequencyHz != 0) wake_.notify_one();
-  }
+  using Clock = std::chrono::steady_clock;
+
   void run();
   bool play();
   bool write(std::vector<float>& samples);
@@ -62,6 +58,12 @@ class AlsaSpeaker final : public Speaker {
   std::mutex mutex_;
   std::condition_variable wake_;
   int frequencyHz_ = 0;
+  // A tone that started and stopped before the audio thread saw it (a busy machine) is
+  // played late, whole, rather than lost.
+  bool toneSeen_ = true;
+  Clock::time_point toneStart_;
+  int lateHz_ = 0;
+  long lateFrames_ = 0;
   bool quit_ = false;
   std::thread thread_;
   // The audio thread's own.
@@ -90,11 +92,31 @@ bool AlsaSpeaker::open() {
   return true;
 }
 
+void AlsaSpeaker::start(int frequencyHz) {
+  {
+    std::lock_guard lock(mutex_);
+    frequencyHz_ = frequencyHz;
+    toneSeen_ = false;
+    toneStart_ = Clock::now();
+  }
+  wake_.notify_one();
+}
+
+void AlsaSpeaker::stop() {
+  std::lock_guard lock(mutex_);
+  if (!toneSeen_ && frequencyHz_ != 0) {
+    const std::chrono::duration<double> length = Clock::now() - toneStart_;
+    lateHz_ = frequencyHz_;
+    lateFrames_ = static_cast<long>(length.count() * kSampleRateHz) + 1;
+  }
+  frequencyHz_ = 0;
+}
+
 void AlsaSpeaker::run() {
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return quit_ || frequencyHz_ != 0; });
+      wake_.wait(lock, [this] { return quit_ || frequencyHz_ != 0 || lateFrames_ > 0; });
       if (quit_) return;
     }
     if (!play()) return;  // the device failed for good: silent from here on
@@ -118,7 +140,12 @@ bool AlsaSpeaker::play() {
     {
       std::lock_guard lock(mutex_);
       if (quit_) break;
+      toneSeen_ = true;
       frequencyHz = frequencyHz_;
+      if (lateFrames_ > 0) {
+        frequencyHz = lateHz_;
+        lateFrames_ -= static_cast<long>(samples.size());
+      }
     }
     if (frequencyHz != wave_.frequencyHz()) wave_.setFrequency(frequencyHz);
     wave_.render(samples.data(), samples.size(), kSpeakerAmplitude);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -98,6 +99,10 @@ class WindowTest : public ::testing::Test {
   static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 0); }
 
   void SetUp() override {
+    // The host has no pictures folder here: screenshots go to a folder of the test's own.
+    std::string shots = (std::filesystem::temp_directory_path() / "quirk-shots-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(shots.data()), nullptr);
+    options_.screenshotFallback = shots;
     options_.toggleSound = [this] {
       soundOn_ = !soundOn_;
       return soundOn_;
@@ -119,6 +124,8 @@ class WindowTest : public ::testing::Test {
 
   void TearDown() override {
     if (frontEnd_) frontEnd_->shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(options_.screenshotFallback, ec);
   }
 
   // Hands everything pending to the sink without waiting.
