@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "machine/clock.h"
 #include "frontend/host/squarewave.h"
+#include "machine/clock.h"
 
 namespace quirk {
 namespace {

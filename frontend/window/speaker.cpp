@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/host/squarewave.h"
 #include "frontend/window/sdlsubsystem.h"
 #include "frontend/window/window.h"
-#include "frontend/host/squarewave.h"
 
 namespace quirk {
 namespace {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/golden.h"
 #include "tests/support/boot.h"
+#include "tests/support/golden.h"
 
 namespace quirk::test {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/tempdisk.h"
 #include "tests/support/shell.h"
+#include "tests/support/tempdisk.h"
 
 namespace quirk {
 namespace {
