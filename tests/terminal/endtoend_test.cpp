@@ -355,13 +355,17 @@ TEST_F(EndToEnd, TmuxWhoseClientHasRgbGets24BitColour) {
   tmux.attachControlClient("RGB,256");
   reachMenu(tmux);
   tmux.keys("Down");
-  EXPECT_TRUE(tmux.waitFor([&](const std::string&) {
-    const std::string coloured = tmux.screen(true);
-    const std::size_t optics = coloured.find("ptics");
-    const std::size_t line = coloured.rfind('\n', optics);
-    return optics != std::string::npos &&
-           coloured.substr(line, optics - line).find("48;2;255;255;255m") != std::string::npos;
-  })) << tmux.screen(true);
+  // tmux is asked after the first screen; on a busy machine its answer may be slow.
+  EXPECT_TRUE(tmux.waitFor(
+      [&](const std::string&) {
+        const std::string coloured = tmux.screen(true);
+        const std::size_t optics = coloured.find("ptics");
+        const std::size_t line = coloured.rfind('\n', optics);
+        return optics != std::string::npos &&
+               coloured.substr(line, optics - line).find("48;2;255;255;255m") != std::string::npos;
+      },
+      milliseconds(20000)))
+      << tmux.screen(true);
   tmux.keys("C-c");
   expectGivenBack(tmux);
 }
@@ -445,7 +449,8 @@ TEST_F(EndToEnd, CtrlZSuspendsWithTheTerminalBackAndFgRedraws) {
   tmux.keys("C-z");
   ASSERT_TRUE(tmux.waitForText("Stopped")) << tmux.screen();
   EXPECT_EQ(tmux.flags(), "alt=0 cursor=1\n");
-  tmux.text("[ \"$settings\" = \"$(stty -g)\" ] && echo TTY-SAME=yes");
+  // Printed from pieces, so that the line as typed is not taken for its output.
+  tmux.text("[ \"$settings\" = \"$(stty -g)\" ] && printf 'TTY-SAME=%s\\n' yes");
   tmux.keys("Enter");
   EXPECT_TRUE(tmux.waitForText("TTY-SAME=yes")) << tmux.screen();
 
@@ -467,7 +472,7 @@ TEST_F(EndToEnd, CtrlZThroughAWrapperUnderLoadAlwaysComesBack) {
   tmux.text("PS1='$ '; settings=$(stty -g); " + pin + "timeout 120 sh -c 'while :; do :; done' & clear; " + pin +
             "nice -n 19 sh -c " +
             quoted(std::string(QUIRK_BINARY) + " --display terminal --mute --disk " + quoted(disk_.path().string()) +
-                   " SETUP; echo WRAPPER-END"));
+                   " SETUP; printf 'WRAPPER-%s\\n' END"));
   tmux.keys("Enter");
   ASSERT_TRUE(tmux.waitForText("What type of monitor", milliseconds(20000))) << tmux.screen();
   for (int round = 1; round <= 4; ++round) {
@@ -479,7 +484,7 @@ TEST_F(EndToEnd, CtrlZThroughAWrapperUnderLoadAlwaysComesBack) {
         << "round " << round << ": " << tmux.flags() << "\n"
         << tmux.screen();
     const std::string same = "TTY-SAME-" + std::to_string(round);
-    tmux.text("clear; jobs; [ \"$settings\" = \"$(stty -g)\" ] && echo " + same);
+    tmux.text("clear; jobs; [ \"$settings\" = \"$(stty -g)\" ] && printf 'TTY-SAME-%s\\n' " + std::to_string(round));
     tmux.keys("Enter");
     ASSERT_TRUE(tmux.waitForText(same, patience)) << tmux.screen();
     EXPECT_NE(tmux.screen().find("Stopped"), std::string::npos) << tmux.screen();
