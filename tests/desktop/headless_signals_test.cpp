@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <thread>
 
@@ -29,6 +30,8 @@ struct SignalCase {
   int signalNumber;
   bool ignoredByCaller;  // nohup: the run goes on
 };
+
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 class HeadlessSignal : public ::testing::TestWithParam<SignalCase> {};
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -395,6 +396,8 @@ struct FatalCase {
   int signalNumber;
   const char* name;
 };
+
+void PrintTo(const FatalCase& c, std::ostream* out) { *out << c.name; }
 
 class FatalSignals : public EndToEnd, public ::testing::WithParamInterface<FatalCase> {};
 
