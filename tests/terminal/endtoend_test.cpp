@@ -351,9 +351,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, TerminalSizes, ::testing::Values(24, 25),
                          [](const auto& info) { return "80x" + std::to_string(info.param); });
 
 TEST_F(EndToEnd, TmuxWhoseClientHasRgbGets24BitColour) {
-  TmuxSession tmux(command());
+  // quirk asks tmux once, so it starts only when the client is there to be asked about.
+  const std::string attached = (disk_.path() / "attached").string();
+  TmuxSession tmux("until [ -e " + quoted(attached) + " ]; do sleep 0.05; done; " + command());
   // A client whose terminal has RGB, as tmux learns from terminal-features or -T.
   tmux.attachControlClient("RGB,256");
+  run("touch " + quoted(attached));
   reachMenu(tmux);
   tmux.keys("Down");
   // tmux is asked after the first screen; on a busy machine its answer may be slow.
