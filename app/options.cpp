@@ -235,7 +235,7 @@ void readArgs(Options& options, const std::vector<std::string>& args, Source sou
           parseInt(scale, 10, 1, kMaxScale,
                    "bad value for " + shown + ": '" + scale + "' (expected 1 to " + std::to_string(kMaxScale) + ")");
     } else if (arg == "--fullscreen") {
-      if (flag()) options.fullscreen = true;
+      options.fullscreen = flag();
     } else if (arg == "--double-width") {
       options.doubleWidth = choice<bool>(shown, value(), {{"on", true}, {"off", false}});
     } else if (arg == "--terminal-graphics") {
