@@ -382,7 +382,7 @@ TEST_F(WindowRun, ComesBackAsItWasLeft) {
   const struct {
     const char* name;
     std::vector<std::string> options;
-    WindowPlace start;   // its size; 0 when not looked at
+    WindowPlace start;   // its size, and the picture drawn at it; not looked at when 0
     const char* action;  // xdotool's, on the window
     const char* kept;
   } runs[] = {
