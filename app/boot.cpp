@@ -13,6 +13,7 @@
 #include "app/programs.h"
 #include "app/stderrhold.h"
 #include "app/userfiles.h"
+#include "app/windowstate.h"
 #include "frontend/files/dump.h"
 #include "frontend/files/wav.h"
 #include "frontend/headless/headless.h"
@@ -83,8 +84,16 @@ Host makeHost(const Options& options) {
     host.soundOn = options.sound.value_or(true);
     if (host.soundOn) host.speaker = std::make_unique<BackgroundSpeaker>(BackgroundSpeaker::Opening::inPlace);
     WindowOptions window;
-    window.scale = options.scale;
-    window.fullscreen = options.fullscreen;
+    const std::filesystem::path statePath = windowStatePath(hostEnvironment());
+    startWindowFrom(window, options, readWindowState(statePath));
+    window.closing = [statePath](const WindowState& state) {
+      if (statePath.empty()) return;
+      try {
+        writeWindowState(statePath, state);
+      } catch (const std::exception& error) {
+        std::cerr << "quirk: cannot keep the window's size in " << statePath.string() << ": " << error.what() << "\n";
+      }
+    };
     window.screenshotFallback = diskParent(options.machine.disk);
     if (BackgroundSpeaker* speaker = host.speaker.get())
       window.toggleSound = [speaker] { return speaker->toggleSound(); };

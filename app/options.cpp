@@ -127,8 +127,9 @@ std::string usageText() {
   --audio-file FILE.wav      record everything the speaker plays
   --sound on|off             the speaker on or off (default on; off over SSH in a terminal)
   --mute                     keep the speaker silent (--sound off)
-  --scale N                  window: integer scale of the 320x240 picture (default: largest that fits)
-  --fullscreen               window: start full screen
+  --scale N                  window: integer scale of the 320x240 picture
+                             (default: the size it was left at, else the largest that fits)
+  --fullscreen               window: start full screen (default: as it was left)
   --double-width on|off      terminal: force double-width lines on or off
   --terminal-graphics kitty|sixel|symbols
                              terminal: how graphics modes are drawn
@@ -143,6 +144,7 @@ keys:
 
 Defaults for the long options go in ~/.config/quirk/quirk.conf, one "name = value" a
 line, a switch as "name = on|off" (not help, version, keys or the files a run writes).
+The window's size and full screen are kept in ~/.local/state/quirk/window.
 )";
 }
 
@@ -235,7 +237,7 @@ void readArgs(Options& options, const std::vector<std::string>& args, Source sou
           parseInt(scale, 10, 1, kMaxScale,
                    "bad value for " + shown + ": '" + scale + "' (expected 1 to " + std::to_string(kMaxScale) + ")");
     } else if (arg == "--fullscreen") {
-      if (flag()) options.fullscreen = true;
+      options.fullscreen = flag();
     } else if (arg == "--double-width") {
       options.doubleWidth = choice<bool>(shown, value(), {{"on", true}, {"off", false}});
     } else if (arg == "--terminal-graphics") {

@@ -21,9 +21,9 @@ struct Options {
   std::string screenDumpPath;
   std::string screenshotPath;
   std::string audioPath;
-  std::optional<bool> sound;  // --sound or --mute; none: on, but off over SSH in a terminal
-  std::optional<int> scale;   // window: integer scale of the 4:3 picture; none: largest that fits
-  bool fullscreen = false;
+  std::optional<bool> sound;       // --sound or --mute; none: on, but off over SSH in a terminal
+  std::optional<int> scale;        // window: integer scale of the 4:3 picture; none: as remembered
+  std::optional<bool> fullscreen;  // window: said on or off; none: as remembered
   std::optional<bool> doubleWidth;
   std::optional<std::string> terminalGraphics;  // kitty, sixel or symbols
   bool help = false;

@@ -57,6 +57,11 @@ std::filesystem::path settingsFilePath(const Environment& env) {
   return base.empty() ? base : base / "quirk" / "quirk.conf";
 }
 
+std::filesystem::path windowStatePath(const Environment& env) {
+  const std::filesystem::path base = baseFolder(env, "XDG_STATE_HOME", ".local/state");
+  return base.empty() ? base : base / "quirk" / "window";
+}
+
 std::optional<SettingsFile> readSettingsFile(const std::filesystem::path& path, const std::filesystem::path& home) {
   if (path.empty()) return std::nullopt;
   std::error_code ec;

@@ -18,6 +18,7 @@ Environment hostEnvironment();
 std::filesystem::path homeFolder(const Environment& env);
 std::filesystem::path defaultDiskFolder(const Environment& env);  // $XDG_DATA_HOME/quirk/disk
 std::filesystem::path settingsFilePath(const Environment& env);   // $XDG_CONFIG_HOME/quirk/quirk.conf
+std::filesystem::path windowStatePath(const Environment& env);    // $XDG_STATE_HOME/quirk/window
 
 // The settings file at the path; nullopt when there is none. Throws OptionError when one
 // is there but cannot be read.

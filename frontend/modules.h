@@ -16,10 +16,25 @@ namespace quirk {
 // codecs behind libsndfile: with them linked in, loading the libraries alone took longer
 // than dialog takes to draw its menu.
 
+// A window's size in screen pixels.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+
+// How a window was left: its last size out of full screen, and whether it was full screen.
+struct WindowState {
+  WindowSize size;
+  bool fullscreen = false;
+};
+
 // How the window starts and what its own keys reach.
 struct WindowOptions {
-  std::optional<int> scale;  // whole multiples of 320x240; none: the largest that fits the desktop
+  std::optional<int> scale;        // whole multiples of 320x240; none: size, else the largest that fits the desktop
+  std::optional<WindowSize> size;  // made to fit the desktop
   bool fullscreen = false;
+  // Told once, as the window closes, how it was left.
+  std::function<void(const WindowState&)> closing;
   // Where a screenshot goes when the user has no pictures folder.
   std::filesystem::path screenshotFallback;
   // The mute key: turns the host's sound off or back on and says whether it is now on;

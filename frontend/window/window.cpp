@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "frontend/window/display.h"
 #include "frontend/window/icon.h"
@@ -26,12 +29,28 @@ constexpr const char* kMutedTitle = "Quirkomatics (sound off)";
 // window is on the screen.
 constexpr int kFrameAllowance = 48;
 
-// The largest whole multiple of 320x240 whose window fits the desktop's usable area.
-int startScale() {
+// The largest window that fits the desktop's usable area; none when SDL cannot say.
+std::optional<WindowSize> roomOnDesktop() {
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
-  const int scale = std::min(usable.w / kShownWidth, (usable.h - kFrameAllowance) / kShownHeight);
-  return std::max(scale, 1);
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return std::nullopt;
+  return WindowSize{usable.w, usable.h - kFrameAllowance};
+}
+
+// The scale asked for; else the size asked for, made to fit the desktop; else the
+// largest whole multiple of 320x240 that fits.
+WindowSize startSize(const WindowOptions& options) {
+  if (options.scale) return {kShownWidth * *options.scale, kShownHeight * *options.scale};
+  const std::optional<WindowSize> room = roomOnDesktop();
+  if (options.size) {
+    WindowSize size = *options.size;
+    if (room) {
+      size.width = std::min(size.width, room->width);
+      size.height = std::min(size.height, room->height);
+    }
+    return {std::max(size.width, kShownWidth), std::max(size.height, kShownHeight)};
+  }
+  const int scale = room ? std::min(room->width / kShownWidth, room->height / kShownHeight) : 2;
+  return {kShownWidth * std::max(scale, 1), kShownHeight * std::max(scale, 1)};
 }
 
 // SDL's video drivers that put a window on a screen, as SDL's list of names to try:
@@ -76,6 +95,7 @@ class WindowFrontEnd final : public FrontEnd {
   void toggleFullscreen();
   void saveScreenshot();
   void toggleSound();
+  WindowState leftAs() const;
 
   WindowOptions options_;
   bool videoHeld_ = false;
@@ -88,15 +108,17 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Rect windowed_{};     // where the window was before full screen; empty when maximised
   int saneWidth_ = 0;       // the last size it was drawn at
   int saneHeight_ = 0;
+  WindowSize windowedSize_;                          // the last size out of full screen
+  std::function<void(const WindowState&)> closing_;  // from the options, once the window is open
   KeyMap keys_;
   Frame frame_{};
 };
 
 bool WindowFrontEnd::open() {
   videoHeld_ = true;
-  const int scale = options_.scale.value_or(startScale());
-  saneWidth_ = kShownWidth * scale;
-  saneHeight_ = kShownHeight * scale;
+  windowedSize_ = startSize(options_);
+  saneWidth_ = windowedSize_.width;
+  saneHeight_ = windowedSize_.height;
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, saneWidth_, saneHeight_,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) return false;
@@ -117,10 +139,12 @@ bool WindowFrontEnd::open() {
   SDL_StartTextInput();
   if (options_.fullscreen) toggleFullscreen();
   needsRedraw_ = true;
+  closing_ = options_.closing;
   return true;
 }
 
 void WindowFrontEnd::shutdown() {
+  if (window_ != nullptr && closing_) std::exchange(closing_, nullptr)(leftAs());
   // With the display gone every call into it would fail: leave it all to the exit.
   if (displayLost()) {
     (void)presenter_.release();
@@ -241,6 +265,7 @@ void WindowFrontEnd::resized(int width, int height) {
   } else {
     saneWidth_ = width;
     saneHeight_ = height;
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) windowedSize_ = {width, height};
   }
   presenter_->invalidate();
   needsRedraw_ = true;
@@ -268,6 +293,7 @@ void WindowFrontEnd::handleKeyDown(const SDL_KeyboardEvent& event, InputSink& si
 void WindowFrontEnd::toggleFullscreen() {
   const Uint32 flags = SDL_GetWindowFlags(window_);
   if ((flags & SDL_WINDOW_FULLSCREEN) == 0) {
+    SDL_GetWindowSize(window_, &windowedSize_.width, &windowedSize_.height);
     if ((flags & SDL_WINDOW_MAXIMIZED) == 0) {
       windowed_ = SDL_Rect{};
       SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
@@ -302,6 +328,13 @@ void WindowFrontEnd::saveScreenshot() {
   } catch (const std::exception& error) {
     std::cerr << "quirk: " << error.what() << "\n";
   }
+}
+
+// From what SDL last heard of the window, so it needs nothing of a display that is gone.
+WindowState WindowFrontEnd::leftAs() const {
+  WindowState state{windowedSize_, (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0};
+  if (!state.fullscreen && !oversized_) SDL_GetWindowSize(window_, &state.size.width, &state.size.height);
+  return state;
 }
 
 void WindowFrontEnd::toggleSound() {

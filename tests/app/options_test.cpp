@@ -54,7 +54,7 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_TRUE(o.machine.mute);
   EXPECT_EQ(o.sound, false);
   EXPECT_EQ(o.scale, 3);
-  EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.fullscreen, true);
   EXPECT_EQ(o.doubleWidth, false);
   EXPECT_EQ(o.terminalGraphics, "symbols");
   EXPECT_EQ(o.command, "setup");
@@ -131,7 +131,7 @@ TEST(SettingsFile, GivesDefaultsThatTheCommandLineOverrides) {
                                                                                          "disk = ~/quirk#1\n"));
   EXPECT_EQ(o.display, Display::headless);
   EXPECT_EQ(o.machine.adapter, Adapter::hercules);
-  EXPECT_TRUE(o.fullscreen);
+  EXPECT_EQ(o.fullscreen, true);
   EXPECT_FALSE(o.exitWhenDone);
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.sound, false);
@@ -140,6 +140,9 @@ TEST(SettingsFile, GivesDefaultsThatTheCommandLineOverrides) {
   EXPECT_EQ(o.machine.disk, "/h/quirk#1");
   EXPECT_EQ(parseOptions({"--disk", "/d", "--sound", "on"}, settings("disk = /e\nmute = on\n")).machine.disk, "/d");
   EXPECT_EQ(parseOptions({"--sound", "on"}, settings("mute = on\n")).sound, true);
+  // Said off is said: it wins over the window's remembered state, where unsaid does not.
+  EXPECT_EQ(parseOptions({}, settings("fullscreen = off\n")).fullscreen, false);
+  EXPECT_EQ(parseOptions({}).fullscreen, std::nullopt);
 }
 
 TEST(SettingsFile, ABadLineIsNamedByFileAndLine) {

@@ -21,19 +21,26 @@ TEST(UserFiles, FollowTheXdgBaseFolders) {
     std::map<std::string, std::string> env;
     const char* disk;
     const char* settings;
+    const char* windowState;
   } cases[] = {
-      {{{"HOME", "/home/ann"}}, "/home/ann/.local/share/quirk/disk", "/home/ann/.config/quirk/quirk.conf"},
-      {{{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}, {"XDG_CONFIG_HOME", "/conf"}},
-       "/data/quirk/disk",
-       "/conf/quirk/quirk.conf"},
-      // Empty or relative: not set.
-      {{{"HOME", "/home/ann"}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", "conf"}},
+      {{{"HOME", "/home/ann"}},
        "/home/ann/.local/share/quirk/disk",
-       "/home/ann/.config/quirk/quirk.conf"},
+       "/home/ann/.config/quirk/quirk.conf",
+       "/home/ann/.local/state/quirk/window"},
+      {{{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}, {"XDG_CONFIG_HOME", "/conf"}, {"XDG_STATE_HOME", "/st"}},
+       "/data/quirk/disk",
+       "/conf/quirk/quirk.conf",
+       "/st/quirk/window"},
+      // Empty or relative: not set.
+      {{{"HOME", "/home/ann"}, {"XDG_DATA_HOME", ""}, {"XDG_CONFIG_HOME", "conf"}, {"XDG_STATE_HOME", "st"}},
+       "/home/ann/.local/share/quirk/disk",
+       "/home/ann/.config/quirk/quirk.conf",
+       "/home/ann/.local/state/quirk/window"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(defaultDiskFolder(fakeEnvironment(c.env)), c.disk);
     EXPECT_EQ(settingsFilePath(fakeEnvironment(c.env)), c.settings);
+    EXPECT_EQ(windowStatePath(fakeEnvironment(c.env)), c.windowState);
   }
 }
 

@@ -231,6 +231,7 @@ class WindowRun : public testing::Test {
     std::vector<EnvChange> env{
         {"DISPLAY", display()},
         {"SDL_VIDEODRIVER", "x11"},
+        {"XDG_STATE_HOME", state_.path().string()},
         {"WAYLAND_DISPLAY", std::nullopt},
         {"ASAN_OPTIONS", std::string(asanOptions != nullptr ? asanOptions : "") + ":detect_leaks=0"}};
     env.insert(env.end(), moreEnv.begin(), moreEnv.end());
@@ -281,9 +282,13 @@ class WindowRun : public testing::Test {
     EXPECT_EQ(typed.status, 0) << typed.output;
   }
 
+  // What the window's state file holds.
+  std::string keptState() const { return slurp(state_.path() / "quirk" / "window"); }
+
   std::unique_ptr<Xvfb> xvfb_;
   TempDisk disk_;
   TempDisk out_;
+  TempDisk state_;  // the user's state folder
   std::unique_ptr<ChildProcess> quirk_;
 };
 
@@ -365,6 +370,65 @@ TEST_F(WindowRun, KeepsFourThreeWhenResized) {
     EXPECT_EQ(litBesideThePicture(*screen, look.window), 0);
     EXPECT_EQ(unevenColumns(*screen, look.window, expected), 0) << "a machine column shown wider than another";
   }
+}
+
+// The window comes back as it was left: at the size it was made, full screen when it was;
+// a scale asked for wins over the size kept. (With no window manager on the X server a
+// full-screen window keeps its size, drawn as if it had the screen's: only the state
+// file tells full screen.)
+TEST_F(WindowRun, ComesBackAsItWasLeft) {
+  needXdotool();
+  const Picture expected = headlessPicture("xx", "PICKER7");
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    WindowPlace start;   // its size, and the picture drawn at it; not looked at when 0
+    const char* action;  // xdotool's, on the window
+    const char* kept;
+  } runs[] = {
+      {"first",
+       {"--scale", "2"},
+       {0, 0, 640, 480},
+       "windowsize --sync 1000 600",
+       "size = 1000x600\nfullscreen = off\n"},
+      {"again", {}, {0, 0, 1000, 600}, "windowfocus --sync key F11", "size = 1000x600\nfullscreen = on\n"},
+      {"full screen", {}, {}, "", "size = 1000x600\nfullscreen = on\n"},
+      {"a scale", {"--scale", "2"}, {0, 0, 640, 480}, "", "size = 640x480\nfullscreen = off\n"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.name);
+    std::vector<std::string> options = run.options;
+    options.insert(options.end(), {"--keys", "xx", "PICKER7"});
+    startQuirk(options);
+    ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+    if (run.start.width > 0) {
+      EXPECT_EQ(waitForPicture(expected, kWholePicture, run.start.width, run.start.height).differences.count, 0)
+          << "not drawn at " << run.start.width << "x" << run.start.height;
+    }
+    if (*run.action != '\0') {
+      const CommandResult done = xdotool(std::string("search --sync --name '^Quirkomatics$' ") + run.action);
+      ASSERT_EQ(done.status, 0) << done.output;
+      // Drawn at the new size, and a key given the time to arrive.
+      waitForPicture(expected, kWholePicture, 1000, 600);
+      std::this_thread::sleep_for(milliseconds(300));
+    }
+    quirk_->sendSignal(SIGTERM);
+    ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+    EXPECT_EQ(keptState(), run.kept);
+    quirk_.reset();
+  }
+
+  // A state that cannot be kept is a line on stderr, and the run ends as well as ever.
+  std::filesystem::remove_all(state_.path() / "quirk");
+  { std::ofstream(state_.path() / "quirk") << "a file"; }
+  startQuirk({"--keys", "xx", "PICKER7"});
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+  quirk_->sendSignal(SIGTERM);
+  ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+  const std::string output = quirk_->output();
+  const std::size_t line = output.find("quirk: cannot keep the window's size in " + (state_.path() / "quirk").string());
+  EXPECT_NE(line, std::string::npos) << output;
+  EXPECT_EQ(output.find("quirk: cannot keep", line + 1), std::string::npos) << output;
 }
 
 // Keys from the X keyboard reach the menu: R chains to the third activity, any key

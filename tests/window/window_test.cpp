@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -398,6 +399,44 @@ TEST_F(WindowTest, StartsAtAWholeMultipleThatFits) {
   EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
   send(tap(SDLK_F11, SDL_SCANCODE_F11));
   EXPECT_EQ(windowSize(), (std::pair{640, 480})) << "out of full screen at the size asked for";
+}
+
+// A size asked for is the start size, made to fit the desktop, and a scale wins over
+// it. As it closes, the window tells once its last size out of full screen and whether
+// it was full screen.
+TEST_F(WindowTest, StartsAtASizeAskedForAndTellsHowItWasLeft) {
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  auto told = std::make_shared<std::vector<WindowState>>();
+  options_.closing = [told](const WindowState& state) { told->push_back(state); };
+  options_.size = WindowSize{700, 500};
+  open();
+  EXPECT_EQ(windowSize(), (std::pair{700, 500}));
+  SDL_SetWindowSize(window_, 800, 650);
+  pump();
+  send(tap(SDLK_F11, SDL_SCANCODE_F11));
+  ASSERT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
+
+  options_.size = WindowSize{usable.w + 500, usable.h + 500};
+  open();
+  EXPECT_EQ(windowSize(), (std::pair{usable.w, usable.h - 48})) << "not made to fit the desktop";
+  frontEnd_->shutdown();
+  frontEnd_->shutdown();
+
+  options_.scale = 2;
+  open();
+  EXPECT_EQ(windowSize(), (std::pair{640, 480}));
+  SDL_SetWindowSize(window_, 32767, 32767);
+  pump();
+  frontEnd_->shutdown();
+
+  ASSERT_EQ(told->size(), 3u);
+  const std::pair<int, int> sizes[] = {{800, 650}, {usable.w, usable.h - 48}, {640, 480}};
+  const bool fullscreen[] = {true, false, false};
+  for (std::size_t i = 0; i < told->size(); ++i) {
+    EXPECT_EQ((std::pair{(*told)[i].size.width, (*told)[i].size.height}), sizes[i]) << i;
+    EXPECT_EQ((*told)[i].fullscreen, fullscreen[i]) << i;
+  }
 }
 
 // Ctrl+M turns the host's sound off and on, says so in the title, and is no PC key.
