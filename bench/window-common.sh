@@ -51,11 +51,20 @@ start_xvfb() {
   exit 1
 }
 
-# Nanoseconds of user and system CPU of a process, all threads together: fields 14 and
-# 15 of stat in clock ticks, counted after the command name, which may hold spaces. (Not
-# schedstat: it counts one thread, and some kernels keep it at zero.)
+# Nanoseconds of CPU of a process, all its threads together: their schedstat, which
+# counts in nanoseconds; where the kernel keeps that at zero, fields 14 and 15 of stat in
+# clock ticks (counted after the command name, which may hold spaces), which is coarse:
+# measure over longer then.
 HZ=$(getconf CLK_TCK)
-cpu_ns() { sed 's/^.*) //' "/proc/$1/stat" | awk -v hz="$HZ" '{ printf "%d\n", ($12 + $13) * 1e9 / hz }'; }
+cpu_ns() {
+  local ns
+  ns=$(cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%d\n", sum }')
+  if [ "${ns:-0}" -gt 0 ]; then
+    echo "$ns"
+  else
+    sed 's/^.*) //' "/proc/$1/stat" | awk -v hz="$HZ" '{ printf "%d\n", ($12 + $13) * 1e9 / hz }'
+  fi
+}
 
 # wait_for_events TRACE EVENT COUNT PID: until the trace holds COUNT lines ending in EVENT.
 wait_for_events() {

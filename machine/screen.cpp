@@ -1,6 +1,7 @@
 #include "machine/screen.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace quirk {
 namespace {
@@ -34,6 +35,10 @@ constexpr std::array<int, 4> kCgaPalette1 = {0, 11, 13, 15};
 }  // namespace
 
 Rgb pcColor(int color) { return kPalette[wrapColor(color)]; }
+
+void toRgb(const ColorFrame& colors, Frame& frame) {
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = kPalette[colors[i]];
+}
 
 std::uint8_t wrapColor(int color) { return static_cast<std::uint8_t>(((color % 16) + 16) % 16); }
 
@@ -176,26 +181,40 @@ std::uint8_t Screen::shownColor(std::uint8_t value) const {
   return static_cast<std::uint8_t>(p == 0 ? cgaBackground_ : kCgaPalette1[p]);
 }
 
+std::array<std::uint8_t, 16> Screen::shownColors() const {
+  std::array<std::uint8_t, 16> shown{};
+  for (int value = 0; value < 16; ++value) shown[value] = shownColor(static_cast<std::uint8_t>(value));
+  return shown;
+}
+
 void Screen::render(Frame& frame) const {
-  if (mode_ == kTextMode) {
-    for (int row = 0; row < kRows; ++row) {
-      for (int column = 0; column < kColumns; ++column) {
-        const Cell& c = cells_[row * kColumns + column];
-        const std::uint8_t* g = glyph8x8(c.ch);
-        const Rgb fg = kPalette[c.fg];
-        const Rgb bg = kPalette[c.bg];
-        for (int y = 0; y < 8; ++y) {
-          for (int x = 0; x < 8; ++x) {
-            frame[(row * 8 + y) * kWidth + column * 8 + x] = (g[y] & (0x80 >> x)) ? fg : bg;
-          }
-        }
-      }
-    }
-    return;
+  const std::array<std::uint8_t, 16> shown = shownColors();
+  std::array<std::uint8_t, kWidth> row{};
+  for (int y = 0; y < kHeight; ++y) {
+    renderRow(row.data(), y, kAllBands, shown);
+    for (int x = 0; x < kWidth; ++x) frame[static_cast<std::size_t>(y) * kWidth + x] = kPalette[row[x]];
   }
-  std::array<Rgb, 16> shown{};
-  for (int value = 0; value < 16; ++value) shown[value] = kPalette[shownColor(static_cast<std::uint8_t>(value))];
-  for (int i = 0; i < kWidth * kHeight; ++i) frame[i] = shown[pixels_[i]];
+}
+
+void Screen::render(ColorFrame& frame, const Bands& bands) const {
+  const std::array<std::uint8_t, 16> shown = shownColors();
+  for (int y = 0; y < kHeight; ++y) {
+    if (bands[y] != 0) renderRow(&frame[static_cast<std::size_t>(y) * kWidth], y, bands[y], shown);
+  }
+}
+
+void Screen::renderRow(std::uint8_t* out, int y, BandMask bands, const std::array<std::uint8_t, 16>& shown) const {
+  for (; bands != 0; bands &= bands - 1) {
+    const int x = std::countr_zero(bands) * kBandWidth;
+    if (mode_ == kTextMode) {
+      const Cell& c = cells_[(y / 8) * kColumns + x / kBandWidth];
+      const std::uint8_t line = glyph8x8(c.ch)[y % 8];
+      for (int i = 0; i < kBandWidth; ++i) out[x + i] = (line & (0x80 >> i)) != 0 ? c.fg : c.bg;
+    } else {
+      const std::uint8_t* in = &pixels_[static_cast<std::size_t>(y) * kWidth];
+      for (int i = x; i < x + kBandWidth; ++i) out[i] = shown[in[i]];
+    }
+  }
 }
 
 }  // namespace quirk

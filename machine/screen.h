@@ -40,6 +40,19 @@ Rgb pcColor(int color);
 std::uint8_t wrapColor(int color);
 
 using Frame = std::array<Rgb, kWidth * kHeight>;
+// The same picture as the PC colour (0..15) of each pixel: a third of the size, which a
+// front end drawing it often keeps in cache.
+using ColorFrame = std::array<std::uint8_t, kWidth * kHeight>;
+void toRgb(const ColorFrame& colors, Frame& frame);
+
+// Parts of a Frame to draw: for each pixel row, a bit for each band of 8 pixels (bit b
+// for pixels 8b..8b+7). In text mode a band is a column of character cells.
+using BandMask = std::uint64_t;
+inline constexpr int kBandWidth = 8;
+inline constexpr int kBands = kWidth / kBandWidth;
+inline constexpr BandMask kAllBands = ~BandMask{0} >> (64 - kBands);
+using Bands = std::array<BandMask, kHeight>;
+static_assert(kWidth % kBandWidth == 0 && kBands <= 64 && kColumns == kBands);
 
 // The PC's display memory: 40x25 cells in text mode, 320x200 colour numbers in the
 // graphics modes, and the cursor that text output moves. Text in the graphics modes is
@@ -82,10 +95,13 @@ class Screen {
   // Blanks in the given colours (text) or colour number 0 (graphics); cursor home.
   void clear(int fg, int bg);
 
-  // The display as the monitor shows it.
+  // The display as the monitor shows it; as PC colours, all of it or the bands marked.
   void render(Frame& frame) const;
-  // The PC colour (0..15) the monitor shows for a colour number of the current mode.
+  void render(ColorFrame& frame, const Bands& bands) const;
+  // The PC colour (0..15) the monitor shows for a colour number of the current mode,
+  // and for each of the 16.
   std::uint8_t shownColor(std::uint8_t value) const;
+  std::array<std::uint8_t, 16> shownColors() const;
 
   // Text drawn in a graphics mode, cell by cell (1-based): the character, its ink and
   // its background as colour numbers of the mode. A front end whose picture is too
@@ -99,6 +115,8 @@ class Screen {
   std::uint64_t version() const { return version_; }
 
  private:
+  // Pixel row y's bands as PC colours, `shown` being shownColors().
+  void renderRow(std::uint8_t* out, int y, BandMask bands, const std::array<std::uint8_t, 16>& shown) const;
   void writeCell(int row, int column, std::uint8_t ch, int fg, int bg);
   void scrollUp(int fg, int bg);
   void touch() { ++version_; }

@@ -1,7 +1,9 @@
 #include "frontend/window/presenter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "frontend/window/picture.h"
@@ -10,6 +12,13 @@ namespace quirk {
 namespace {
 
 static_assert(sizeof(Rgb) == 3, "a Frame uploads as packed RGB24");
+
+// The 24-bit colour of each PC colour.
+const std::array<Rgb, 16> kPcColors = [] {
+  std::array<Rgb, 16> colors{};
+  for (int color = 0; color < 16; ++color) colors[color] = pcColor(color);
+  return colors;
+}();
 
 class RendererPresenter final : public Presenter {
  public:
@@ -29,15 +38,19 @@ class RendererPresenter final : public Presenter {
     return true;
   }
 
-  void update(const Frame& frame) override {
-    frame_ = frame;
-    upload();
+  void changed(const Bands& bands) override {
+    for (int y = 0; y < kHeight; ++y) {
+      if (bands[y] == 0) continue;
+      firstChanged_ = std::min(firstChanged_, y);
+      endChanged_ = std::max(endChanged_, y + 1);
+    }
   }
 
-  void draw() override {
+  void draw(const ColorFrame& frame) override {
     int width = 0;
     int height = 0;
     if (texture_ == nullptr || !outputSize(width, height)) return;
+    upload(frame);
     const SDL_Rect picture = pictureRect(width, height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -45,9 +58,11 @@ class RendererPresenter final : public Presenter {
     SDL_RenderPresent(renderer_);
   }
 
-  // The texture may have gone with the device; the last frame is still here.
+  // The texture may have gone with the device.
   void invalidate() override {
-    if (makeTexture()) upload();
+    makeTexture();
+    firstChanged_ = 0;
+    endChanged_ = kHeight;
   }
 
   bool outputSize(int& width, int& height) override {
@@ -56,29 +71,35 @@ class RendererPresenter final : public Presenter {
   }
 
  private:
-  void upload() {
-    if (texture_ != nullptr)
-      SDL_UpdateTexture(texture_, nullptr, frame_.data(), kWidth * static_cast<int>(sizeof(Rgb)));
+  // The changed rows, all in one: the texture upload is one copy however many there are.
+  void upload(const ColorFrame& frame) {
+    if (firstChanged_ >= endChanged_) return;
+    const std::size_t first = static_cast<std::size_t>(firstChanged_) * kWidth;
+    const std::size_t end = static_cast<std::size_t>(endChanged_) * kWidth;
+    for (std::size_t i = first; i < end; ++i) rgb_[i] = kPcColors[frame[i]];
+    const SDL_Rect rows{0, firstChanged_, kWidth, endChanged_ - firstChanged_};
+    SDL_UpdateTexture(texture_, &rows, &rgb_[first], kWidth * static_cast<int>(sizeof(Rgb)));
+    firstChanged_ = kHeight;
+    endChanged_ = 0;
   }
 
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
-  Frame frame_{};
+  int firstChanged_ = 0;  // rows to upload before the next present
+  int endChanged_ = kHeight;
+  Frame rgb_{};  // the texture's pixels
 };
 
-// The picture is redrawn in bands this many pixels wide: a splash outline changes two
-// pixels of every row, so whole changed rows would be the whole picture again.
-constexpr int kBandWidth = 8;
-constexpr int kBands = kWidth / kBandWidth;
-using BandMask = std::uint64_t;  // a bit for each band of a row
-static_assert(kWidth % kBandWidth == 0 && kBands <= 64);
-
+// The picture is redrawn band by band: a splash outline changes two pixels of every
+// row, so whole changed rows would be the whole picture again.
 class SurfacePresenter final : public Presenter {
  public:
   explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
 
-  void update(const Frame& frame) override;
-  void draw() override;
+  void changed(const Bands& bands) override {
+    for (int y = 0; y < kHeight; ++y) dirtyBands_[y] |= bands[y];
+  }
+  void draw(const ColorFrame& frame) override;
   void invalidate() override { whole_ = true; }
   bool outputSize(int& width, int& height) override {
     SDL_GetWindowSize(window_, &width, &height);
@@ -88,12 +109,11 @@ class SurfacePresenter final : public Presenter {
  private:
   void layout(const SDL_Surface& surface);
   // Draws the machine's pixels in `source` and says where they went.
-  SDL_Rect paint(SDL_Surface& surface, const SDL_Rect& source);
-  void paintConverted(SDL_Surface& surface);
+  SDL_Rect paint(SDL_Surface& surface, const ColorFrame& frame, const SDL_Rect& source);
+  void paintConverted(SDL_Surface& surface, const ColorFrame& frame);
 
   SDL_Window* window_;
-  Frame frame_{};
-  std::array<BandMask, kHeight> dirtyBands_{};
+  Bands dirtyBands_{};
   bool whole_ = true;
   int surfaceWidth_ = -1;
   int surfaceHeight_ = -1;
@@ -101,21 +121,9 @@ class SurfacePresenter final : public Presenter {
   std::vector<int> sourceColumns_;
   std::array<int, kWidth + 1> firstColumn_{};  // the picture's first column showing each machine column
   std::array<int, kHeight + 1> firstRow_{};
+  std::array<Uint32, 16> surfaceColors_{};  // each PC colour as the surface holds it
   std::vector<Uint32> line_;
 };
-
-void SurfacePresenter::update(const Frame& frame) {
-  for (int y = 0; y < kHeight; ++y) {
-    const Rgb* next = &frame[static_cast<std::size_t>(y) * kWidth];
-    Rgb* shown = &frame_[static_cast<std::size_t>(y) * kWidth];
-    if (std::memcmp(next, shown, kWidth * sizeof(Rgb)) == 0) continue;
-    for (int band = 0; band < kBands; ++band) {
-      const std::size_t at = static_cast<std::size_t>(band) * kBandWidth;
-      if (std::memcmp(next + at, shown + at, kBandWidth * sizeof(Rgb)) != 0) dirtyBands_[y] |= BandMask{1} << band;
-    }
-    std::memcpy(shown, next, kWidth * sizeof(Rgb));
-  }
-}
 
 // Where each machine row and column starts in the picture, for the surface's size.
 void SurfacePresenter::layout(const SDL_Surface& surface) {
@@ -131,18 +139,12 @@ void SurfacePresenter::layout(const SDL_Surface& surface) {
   line_.resize(static_cast<std::size_t>(picture_.w));
 }
 
-SDL_Rect SurfacePresenter::paint(SDL_Surface& surface, const SDL_Rect& source) {
-  const SDL_PixelFormat& format = *surface.format;
+SDL_Rect SurfacePresenter::paint(SDL_Surface& surface, const ColorFrame& frame, const SDL_Rect& source) {
   const int left = firstColumn_[source.x];
   const int right = firstColumn_[source.x + source.w];
   for (int y = source.y; y < source.y + source.h; ++y) {
-    const Rgb* row = &frame_[static_cast<std::size_t>(y) * kWidth];
-    for (int x = left; x < right; ++x) {
-      const Rgb& pixel = row[sourceColumns_[x]];
-      line_[x - left] = (static_cast<Uint32>(pixel.r >> format.Rloss) << format.Rshift) |
-                        (static_cast<Uint32>(pixel.g >> format.Gloss) << format.Gshift) |
-                        (static_cast<Uint32>(pixel.b >> format.Bloss) << format.Bshift) | format.Amask;
-    }
+    const std::uint8_t* row = &frame[static_cast<std::size_t>(y) * kWidth];
+    for (int x = left; x < right; ++x) line_[x - left] = surfaceColors_[row[sourceColumns_[x]]];
     for (int shown = firstRow_[y]; shown < firstRow_[y + 1]; ++shown) {
       auto* out = static_cast<Uint8*>(surface.pixels) + static_cast<std::size_t>(picture_.y + shown) * surface.pitch;
       std::memcpy(out + static_cast<std::size_t>(picture_.x + left) * sizeof(Uint32), line_.data(),
@@ -154,16 +156,18 @@ SDL_Rect SurfacePresenter::paint(SDL_Surface& surface, const SDL_Rect& source) {
 }
 
 // A surface of another depth than 32 bits: SDL converts and scales the whole picture.
-void SurfacePresenter::paintConverted(SDL_Surface& surface) {
-  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
-      frame_.data(), kWidth, kHeight, 24, kWidth * static_cast<int>(sizeof(Rgb)), SDL_PIXELFORMAT_RGB24);
-  if (frame == nullptr) return;
+void SurfacePresenter::paintConverted(SDL_Surface& surface, const ColorFrame& frame) {
+  auto rgb = std::make_unique<Frame>();
+  toRgb(frame, *rgb);
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      rgb->data(), kWidth, kHeight, 24, kWidth * static_cast<int>(sizeof(Rgb)), SDL_PIXELFORMAT_RGB24);
+  if (source == nullptr) return;
   SDL_Rect picture = picture_;
-  SDL_BlitScaled(frame, nullptr, &surface, &picture);
-  SDL_FreeSurface(frame);
+  SDL_BlitScaled(source, nullptr, &surface, &picture);
+  SDL_FreeSurface(source);
 }
 
-void SurfacePresenter::draw() {
+void SurfacePresenter::draw(const ColorFrame& frame) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) {
@@ -171,14 +175,17 @@ void SurfacePresenter::draw() {
     whole_ = true;
   }
   if (picture_.w <= 0 || picture_.h <= 0) return;
+  for (int color = 0; color < 16; ++color) {
+    surfaceColors_[color] = SDL_MapRGB(surface->format, kPcColors[color].r, kPcColors[color].g, kPcColors[color].b);
+  }
   const bool direct = surface->format->BytesPerPixel == sizeof(Uint32);
   if (whole_ || !direct) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     if (direct && (!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0)) {
-      paint(*surface, SDL_Rect{0, 0, kWidth, kHeight});
+      paint(*surface, frame, SDL_Rect{0, 0, kWidth, kHeight});
       if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     } else {
-      paintConverted(*surface);
+      paintConverted(*surface, frame);
     }
     SDL_UpdateWindowSurface(window_);
   } else {
@@ -196,7 +203,7 @@ void SurfacePresenter::draw() {
         }
         int last = band + 1;
         while (last < kBands && (mask >> last & 1) != 0) ++last;
-        changed.push_back(paint(*surface, SDL_Rect{band * kBandWidth, y, (last - band) * kBandWidth, end - y}));
+        changed.push_back(paint(*surface, frame, SDL_Rect{band * kBandWidth, y, (last - band) * kBandWidth, end - y}));
         band = last;
       }
       y = end;

@@ -11,15 +11,15 @@ namespace quirk {
 // Puts the machine's picture into the window, at pictureRect() of the drawable, black
 // about it.
 //
-// Call order: update() with the frame at least once before the first draw(); then both
-// any number of times; invalidate() whenever the window's contents may have gone
-// (exposed, resized, full screen switched), so the next draw() paints it all.
+// The first draw() paints the whole frame; later ones only the bands changed() has
+// marked since, until invalidate() says the window's contents may have gone (exposed,
+// resized, full screen switched) and the next draw() paints it all again.
 class Presenter {
  public:
   virtual ~Presenter() = default;
-  // The frame to show from now on; the presenter remembers what changed in it.
-  virtual void update(const Frame& frame) = 0;
-  virtual void draw() = 0;
+  // Bands of the frame that changed since the last draw.
+  virtual void changed(const Bands& bands) = 0;
+  virtual void draw(const ColorFrame& frame) = 0;
   virtual void invalidate() = 0;
   // The drawable's size in pixels; false when there is none to draw into.
   virtual bool outputSize(int& width, int& height) = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "frontend/window/presenter.h"
 #include "frontend/window/screenshot.h"
 #include "frontend/window/sdlsubsystem.h"
+#include "machine/shownscreen.h"
 
 namespace quirk {
 namespace {
@@ -111,7 +113,8 @@ class WindowFrontEnd final : public FrontEnd {
   WindowSize windowedSize_;                          // the last size out of full screen
   std::function<void(const WindowState&)> closing_;  // from the options, once the window is open
   KeyMap keys_;
-  Frame frame_{};
+  ShownScreen shown_;  // what frame_ holds of shownScreen_
+  ColorFrame frame_{};
 };
 
 bool WindowFrontEnd::open() {
@@ -162,10 +165,12 @@ void WindowFrontEnd::shutdown() {
 void WindowFrontEnd::present(const Screen& screen) {
   if (!presenter_ || displayLost()) return;
   if (&screen != shownScreen_ || screen.version() != shownVersion_) {
-    screen.render(frame_);
+    if (&screen != shownScreen_) shown_.forget();
+    Bands changed{};
+    shown_.update(screen, frame_, changed);
     shownScreen_ = &screen;
     shownVersion_ = screen.version();
-    presenter_->update(frame_);
+    presenter_->changed(changed);
     needsRedraw_ = true;
   }
   if (needsRedraw_) redraw();
@@ -173,7 +178,7 @@ void WindowFrontEnd::present(const Screen& screen) {
 
 void WindowFrontEnd::redraw() {
   needsRedraw_ = false;
-  if (!oversized_ && !displayLost()) presenter_->draw();
+  if (!oversized_ && !displayLost()) presenter_->draw(frame_);
 }
 
 void WindowFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) {
@@ -321,9 +326,11 @@ void WindowFrontEnd::saveScreenshot() {
   const int scale = presenter_->outputSize(width, height) ? pictureScale(pictureRect(width, height)) : 0;
   const std::filesystem::path folder =
       picturesFolder([](const char* name) { return std::getenv(name); }, options_.screenshotFallback);
+  auto rgb = std::make_unique<Frame>();
+  toRgb(frame_, *rgb);
   try {
     const std::filesystem::path path =
-        quirk::saveScreenshot(frame_, std::max(scale, 2), folder, std::chrono::system_clock::now());
+        quirk::saveScreenshot(*rgb, std::max(scale, 2), folder, std::chrono::system_clock::now());
     std::cerr << "quirk: screenshot saved as " << path.string() << "\n";
   } catch (const std::exception& error) {
     std::cerr << "quirk: " << error.what() << "\n";
