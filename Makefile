@@ -60,6 +60,8 @@ test: build
 install:
 	@./tools/install-deps run
 	@$(MAKE) --no-print-directory $(BUILD)/CMakeCache.txt
+	@# Configured for PREFIX, so that the man page names the folder the modules go to.
+	@cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target quirk quirk_data
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
