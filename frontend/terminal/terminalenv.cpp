@@ -74,7 +74,7 @@ bool drawsDoubleWidthLines(const TerminalEnvironment& env) {
 ColorDepth colorDepth(const TerminalEnvironment& env, const TerminfoEntry& terminfo) {
   constexpr int kDirectColors = 1 << 24;
   const bool terminfoSays = terminfo.directColor || terminfo.colors >= kDirectColors;
-  if ((env.inScreen && !env.inTmux) || env.inTmux) return terminfoSays ? ColorDepth::trueColor : ColorDepth::sixteen;
+  if (env.inScreen || env.inTmux) return terminfoSays ? ColorDepth::trueColor : ColorDepth::sixteen;
   if (env.colorTerm == "truecolor" || env.colorTerm == "24bit") return ColorDepth::trueColor;
   if (terminfoSays) return ColorDepth::trueColor;
   const std::string_view program = env.termProgram;

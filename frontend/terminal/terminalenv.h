@@ -34,18 +34,18 @@ bool drawsDoubleWidthLines(const TerminalEnvironment& env);
 struct TerminfoEntry;
 
 // The colours to send, first match:
-// 1. inside GNU screen (STY, without tmux): the 16 named ones, as screen passes no more;
-// 2. inside tmux (TMUX): 24-bit where terminfo says so for TERM, else the 16 named ones
-//    until tmux answers that its client's terminal has RGB (TmuxQuery); COLORTERM inside
-//    tmux tells of the terminal tmux was started from, not of tmux;
-// 3. COLORTERM truecolor or 24bit: 24-bit;
-// 4. terminfo's RGB or Tc, or colors of 2^24 or more: 24-bit;
-// 5. emulators that draw 24-bit colour and say who they are (kitty, VTE 0.36 and later,
+// 1. inside tmux (TMUX) or GNU screen (STY): 24-bit where terminfo says so for TERM, else
+//    the 16 named ones (tmux's until it answers that its client's terminal has RGB, see
+//    TmuxQuery); COLORTERM inside a multiplexer tells of the terminal it was started
+//    from, not of the multiplexer;
+// 2. COLORTERM truecolor or 24bit: 24-bit;
+// 3. terminfo's RGB or Tc, or colors of 2^24 or more: 24-bit;
+// 4. emulators that draw 24-bit colour and say who they are (kitty, VTE 0.36 and later,
 //    Konsole, iTerm2, WezTerm, Alacritty, ghostty, Windows Terminal): 24-bit;
-// 6. the Linux console (TERM linux...): the 16 named colours on its 8 backgrounds;
-// 7. otherwise the 16 named colours.
+// 5. the Linux console (TERM linux...): the 16 named colours on its 8 backgrounds;
+// 6. otherwise the 16 named colours.
 ColorDepth colorDepth(const TerminalEnvironment& env, const TerminfoEntry& terminfo);
-// Whether tmux is to be asked (rule 2).
+// Whether tmux is to be asked (rule 1).
 bool asksTmuxForColor(const TerminalEnvironment& env, const TerminfoEntry& terminfo);
 
 // Whether the graphics protocol is decided by the environment alone: inside a
