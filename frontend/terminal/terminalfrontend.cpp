@@ -5,29 +5,25 @@
 namespace quirk {
 
 PainterConfig choosePainterConfig(const TerminalOptions& options, const TerminalEnvironment& env,
-                                  const TerminfoEntry& terminfo, std::optional<bool> daSaysSixel) {
+                                  const TerminfoEntry& terminfo) {
   PainterConfig config;
   config.doubleWidth = options.doubleWidth.value_or(drawsDoubleWidthLines(env));
   config.colors = colorDepth(env, terminfo);
   if (options.graphics) {
     config.graphics = *options.graphics;
-  } else if (const auto decided = graphicsFromEnvironment(env)) {
-    config.graphics = *decided;
   } else {
-    config.graphics = daSaysSixel.value_or(false) ? TerminalGraphics::sixel : TerminalGraphics::symbols;
+    config.graphics = graphicsFromEnvironment(env).value_or(TerminalGraphics::symbols);
   }
   return config;
 }
 
 TerminalFrontEnd::TerminalFrontEnd(int inFd, int outFd, const TerminalOptions& options,
                                    const TerminalEnvironment& env) {
-  // Kitty images outlive the alternate screen unless deleted.
-  const bool maybeKitty = options.graphics == TerminalGraphics::kitty ||
-                          (!options.graphics && graphicsFromEnvironment(env) == TerminalGraphics::kitty);
   const TerminfoEntry terminfo = lookUpTerminfo(env.term.empty() ? nullptr : env.term.c_str());
-  const PainterConfig config = choosePainterConfig(options, env, terminfo, std::nullopt);
+  const PainterConfig config = choosePainterConfig(options, env, terminfo);
   const TerminalText text{env.codeset, terminfo.alternateCharset};
-  std::string leaveExtra = maybeKitty ? escape::kKittyDeleteAll : "";
+  // Kitty images outlive the alternate screen unless deleted.
+  std::string leaveExtra = config.graphics == TerminalGraphics::kitty ? escape::kKittyDeleteAll : "";
   // A write cut short by a signal may have left the line-drawing set on.
   if (!isUtf8(text.codeset)) leaveExtra += text.alternateCharset.leave;
   device_ = std::make_unique<TerminalDevice>(inFd, outFd, terminfo, env.term, leaveExtra);

@@ -16,10 +16,11 @@
 
 namespace quirk {
 
-// How the front end will draw, decided from the options, the environment, terminfo and,
-// for sixels, the terminal's answer to a Primary DA query.
+// How the front end draws at first, decided from the options, the environment and
+// terminfo. Where the environment leaves the graphics open it is symbols, until the
+// terminal's answer to a Primary DA query tells of sixels.
 PainterConfig choosePainterConfig(const TerminalOptions& options, const TerminalEnvironment& env,
-                                  const TerminfoEntry& terminfo, std::optional<bool> daSaysSixel);
+                                  const TerminfoEntry& terminfo);
 
 class TerminalFrontEnd final : public FrontEnd {
  public:

@@ -117,7 +117,7 @@ void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.name; }
 class ColorDepths : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(ColorDepths, ComeFromTheTerminalsOwnDescription) {
-  const PainterConfig config = choosePainterConfig({}, GetParam().environment, GetParam().terminfo, false);
+  const PainterConfig config = choosePainterConfig({}, GetParam().environment, GetParam().terminfo);
   ASSERT_EQ(config.colors, GetParam().depth) << GetParam().name;
   // What the highlight bar (black on bright white) shows as in such a terminal.
   ScreenPainter painter(config, {80, 25, 0, 0});
@@ -234,21 +234,19 @@ TEST(TerminalChoices, GraphicsFromEnvironmentOrAsked) {
 
 TEST(TerminalChoices, OptionsOverrideWhatWasFound) {
   TerminalOptions options;
-  EXPECT_FALSE(choosePainterConfig(options, inTmux(), {}, std::nullopt).doubleWidth);
-  EXPECT_TRUE(choosePainterConfig(options, env("xterm"), {}, std::nullopt).doubleWidth);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}, true).graphics, TerminalGraphics::sixel);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}, false).graphics, TerminalGraphics::symbols);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}, std::nullopt).graphics, TerminalGraphics::symbols);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm", "truecolor"), {}, false).colors, ColorDepth::trueColor);
-  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}, false).colors, ColorDepth::sixteen);
+  EXPECT_FALSE(choosePainterConfig(options, inTmux(), {}).doubleWidth);
+  EXPECT_TRUE(choosePainterConfig(options, env("xterm"), {}).doubleWidth);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}).graphics, TerminalGraphics::symbols);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm", "truecolor"), {}).colors, ColorDepth::trueColor);
+  EXPECT_EQ(choosePainterConfig(options, env("xterm"), {}).colors, ColorDepth::sixteen);
 
   options.doubleWidth = true;
   options.graphics = TerminalGraphics::kitty;
-  const PainterConfig forced = choosePainterConfig(options, inTmux(), {}, false);
+  const PainterConfig forced = choosePainterConfig(options, inTmux(), {});
   EXPECT_TRUE(forced.doubleWidth);
   EXPECT_EQ(forced.graphics, TerminalGraphics::kitty);
   options.doubleWidth = false;
-  EXPECT_FALSE(choosePainterConfig(options, env("xterm"), {}, false).doubleWidth);
+  EXPECT_FALSE(choosePainterConfig(options, env("xterm"), {}).doubleWidth);
 }
 
 TEST(DeviceAttributes, SixelIsAttributeFour) {
