@@ -12,6 +12,19 @@ namespace {
 constexpr int kAssumedCellWidth = 10;
 constexpr int kAssumedCellHeight = 20;
 
+// A cell's size in pixels, as the terminal reports it or as assumed.
+struct CellPixels {
+  int width = kAssumedCellWidth;
+  int height = kAssumedCellHeight;
+  bool known = false;
+};
+
+CellPixels cellPixels(const TerminalSize& size) {
+  const bool known = size.pixelWidth > 0 && size.pixelHeight > 0 && size.columns > 0 && size.rows > 0;
+  if (!known) return {};
+  return {std::max(1, size.pixelWidth / size.columns), std::max(1, size.pixelHeight / size.rows), true};
+}
+
 bool blankRow(const Screen& screen, int row) {
   const int background = screen.cell(row, 1).bg;
   for (int column = 1; column <= kColumns; ++column) {
@@ -52,13 +65,13 @@ int rowLeftOut(const Screen& screen) {
   return cursorRow == kRows ? 1 : kRows;
 }
 
-PictureLayout pictureLayout(const TerminalSize& size, int rowsSpare) {
+PictureLayout pictureLayout(const TerminalSize& size) {
   PictureLayout layout;
-  const bool pixelsKnown = size.pixelWidth > 0 && size.pixelHeight > 0 && size.columns > 0 && size.rows > 0;
-  layout.cellWidth = pixelsKnown ? std::max(1, size.pixelWidth / size.columns) : kAssumedCellWidth;
-  layout.cellHeight = pixelsKnown ? std::max(1, size.pixelHeight / size.rows) : kAssumedCellHeight;
+  const CellPixels cell = cellPixels(size);
+  layout.cellWidth = cell.width;
+  layout.cellHeight = cell.height;
   const int columns = std::max(1, size.columns);
-  const int rows = std::max(1, size.rows - rowsSpare);
+  const int rows = std::max(1, size.rows);
   // Width over height of the whole picture is 4:3.
   const double heightLimitedColumns = rows * 4.0 * layout.cellHeight / (3.0 * layout.cellWidth);
   if (heightLimitedColumns <= columns) {
@@ -78,9 +91,10 @@ ImageLayout imageLayout(const TerminalSize& size, int rowsSpare, int maxScale) {
   ImageLayout layout;
   const int columns = std::max(1, size.columns);
   const int rows = std::max(1, size.rows - rowsSpare);
-  layout.pixelsKnown = size.pixelWidth > 0 && size.pixelHeight > 0 && size.columns > 0 && size.rows > 0;
-  layout.cellWidth = layout.pixelsKnown ? std::max(1, size.pixelWidth / columns) : kAssumedCellWidth;
-  layout.cellHeight = layout.pixelsKnown ? std::max(1, size.pixelHeight / std::max(1, size.rows)) : kAssumedCellHeight;
+  const CellPixels cell = cellPixels(size);
+  layout.pixelsKnown = cell.known;
+  layout.cellWidth = cell.width;
+  layout.cellHeight = cell.height;
   // In 64-bit: a terminal may claim any size up to 65535 pixels a cell.
   const long long roomWidth = static_cast<long long>(columns) * layout.cellWidth;
   const long long roomHeight = static_cast<long long>(rows) * layout.cellHeight;

@@ -44,9 +44,8 @@ struct PictureLayout {
   int cellHeight = 0;
 };
 
-// Fits the PC's 4:3 picture into the terminal, centred; `rowsSpare` rows are kept free
-// at the bottom (a sixel image that touched the last row would scroll the screen).
-PictureLayout pictureLayout(const TerminalSize& size, int rowsSpare);
+// Fits the PC's 4:3 picture of block symbols into the terminal, centred.
+PictureLayout pictureLayout(const TerminalSize& size);
 
 // Where a sixel or kitty image goes: the PC's screen at the largest whole-number scale
 // of 320x240 (4:3) that fits, up to `maxScale`, so every PC pixel is the same size and
@@ -70,6 +69,8 @@ struct ImageLayout {
 inline constexpr int kMaxSixelScale = 3;
 inline constexpr int kMaxKittyScale = 6;
 
+// `rowsSpare` rows are kept free at the bottom (a sixel image that touched the last row
+// would scroll the screen).
 ImageLayout imageLayout(const TerminalSize& size, int rowsSpare, int maxScale);
 
 }  // namespace quirk

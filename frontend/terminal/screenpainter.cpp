@@ -200,7 +200,7 @@ void ScreenPainter::drawPicture(std::string& out) {
 }
 
 void ScreenPainter::drawSymbols(std::string& out) {
-  const PictureLayout layout = pictureLayout(size_, 0);
+  const PictureLayout layout = pictureLayout(size_);
   if (!pictureShown_) paintMargins(out, layout.top, layout.left, layout.columns, layout.rows, size_.columns);
   shown_ = Shown::symbols;
   const bool letters = lettersAsCharacters(layout.columns);

@@ -370,22 +370,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PictureLayouts, FourByThreeCentred) {
   // 80x25 cells of 10x20 pixels: 500 pixels high, so 666 wide: 67 columns.
-  const PictureLayout tall = pictureLayout({80, 25, 0, 0}, 0);
+  const PictureLayout tall = pictureLayout({80, 25, 0, 0});
   EXPECT_EQ(tall.rows, 25);
   EXPECT_EQ(tall.columns, 67);
   EXPECT_EQ(tall.left, 7);
   EXPECT_EQ(tall.top, 1);
   // A narrow terminal limits the width instead.
-  const PictureLayout narrow = pictureLayout({40, 50, 400, 1000}, 0);
+  const PictureLayout narrow = pictureLayout({40, 50, 400, 1000});
   EXPECT_EQ(narrow.columns, 40);
   EXPECT_EQ(narrow.rows, 15);  // 400 px wide -> 300 px high -> 15 rows of 20
   EXPECT_EQ(narrow.top, 18);
-  // Reported pixels change the cell shape: 9x18 cells, one row kept spare.
-  const PictureLayout sixel = pictureLayout({80, 25, 720, 450}, 1);
-  EXPECT_EQ(sixel.cellWidth, 9);
-  EXPECT_EQ(sixel.cellHeight, 18);
-  EXPECT_EQ(sixel.rows, 24);
-  EXPECT_EQ(sixel.columns, 64);  // 24*18 = 432 px high -> 576 px wide
+  // Reported pixels change the cell shape: 9x18 cells.
+  const PictureLayout reported = pictureLayout({80, 24, 720, 432});
+  EXPECT_EQ(reported.cellWidth, 9);
+  EXPECT_EQ(reported.cellHeight, 18);
+  EXPECT_EQ(reported.rows, 24);
+  EXPECT_EQ(reported.columns, 64);  // 24*18 = 432 px high -> 576 px wide
 }
 
 TEST(PictureLayouts, ImagesAtAWholeScaleOf320x240) {

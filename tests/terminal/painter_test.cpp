@@ -449,7 +449,7 @@ TEST_F(PainterGraphics, LettersShowAsCharactersOnlyWhereSymbolsCannotDrawThem) {
     screen_.locate(20, 8);
     screen_.putText("c  1994", 11, 0);
     paint();
-    const PictureLayout layout = pictureLayout(size_, 0);
+    const PictureLayout layout = pictureLayout(size_);
     // From where each line starts on the PC, one cell a letter, on the row of its middle.
     const int left = layout.left + (7 * 8 * layout.columns * 2 + kWidth) / (2 * kWidth);
     const std::string first = vt_->text(layout.top + 36 * layout.rows / kHeight, left, 25);
