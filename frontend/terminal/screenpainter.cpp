@@ -11,6 +11,8 @@ namespace {
 
 // Rewriting a few unchanged cells is shorter than a cursor move (ESC [ rr ; cc H).
 constexpr int kLongestGapRewritten = 4;
+// The one kitty image quirk shows: each picture after the first edits it in place.
+constexpr int kKittyImageId = 1;
 
 bool lightBackground(const Cell& cell) { return cell.bg == 7 || cell.bg == 15; }
 
@@ -95,9 +97,9 @@ void ScreenPainter::draw(std::string& out) {
 }
 
 void ScreenPainter::clearAll(std::string& out) {
-  if (kittyImageId_ != 0) {
+  if (kittyImageShown_) {
     out += escape::kKittyDeleteAll;
-    kittyImageId_ = 0;
+    kittyImageShown_ = false;
   }
   out += escape::kReset;
   out += escape::kClearScreen;
@@ -231,8 +233,8 @@ void ScreenPainter::drawImage(std::string& out) {
       const PixelRect whole{0, 0, layout.width, layout.height};
       out += sixelImage(*nextPicture_, layout, whole, whole);
     } else {
-      kittyImageId_ = 1;
-      out += kittyImage(*nextPicture_, layout, kittyImageId_);
+      kittyImageShown_ = true;
+      out += kittyImage(*nextPicture_, layout, kKittyImageId);
     }
   } else {
     const std::vector<PixelRect> changed = changedRects(*picture_, *nextPicture_);
@@ -245,7 +247,7 @@ void ScreenPainter::drawImage(std::string& out) {
         appendMoveTo(out, layout.top + area.y0 / layout.cellHeight, layout.left + area.x0 / layout.cellWidth);
         out += sixelImage(*nextPicture_, layout, area, image);
       } else {
-        out += kittyEdit(*nextPicture_, layout, kittyImageId_, image);
+        out += kittyEdit(*nextPicture_, layout, kKittyImageId, image);
       }
     }
   }

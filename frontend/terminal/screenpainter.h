@@ -112,7 +112,7 @@ class ScreenPainter {
   std::unique_ptr<ShownPixels> picture_;
   std::unique_ptr<ShownPixels> nextPicture_;
   bool pictureShown_ = false;
-  int kittyImageId_ = 0;  // the kitty image on the terminal, 0 for none
+  bool kittyImageShown_ = false;  // kitty images outlive a clear of the screen
 };
 
 }  // namespace quirk
