@@ -62,21 +62,20 @@ std::uint8_t nearestPcColor(std::uint32_t packedRgb) {
   return static_cast<std::uint8_t>(best);
 }
 
-void takeShownPixels(const Screen& screen, bool withoutText, ShownPixels& out) {
-  std::array<std::uint8_t, 16> shown{};
+void takeShownPixels(const Screen& screen, bool withoutText, ColorFrame& out) {
+  static constexpr Bands kEveryBand = [] {
+    Bands bands{};
+    bands.fill(kAllBands);
+    return bands;
+  }();
+  const std::array<std::uint8_t, 16> shown = screen.shownColors();
   bool same = true;  // colour numbers show as themselves (the 16-colour mode)
-  for (int value = 0; value < 16; ++value) {
-    shown[value] = screen.shownColor(static_cast<std::uint8_t>(value));
-    same = same && shown[value] == value;
-  }
-  for (int y = 0; y < kHeight; ++y) {
-    std::uint8_t* row = out.data() + y * kWidth;
-    const std::uint8_t* source = screen.pixelRow(y);
-    if (same) {
-      std::memcpy(row, source, kWidth);
-    } else {
-      for (int x = 0; x < kWidth; ++x) row[x] = shown[source[x] & 15];
-    }
+  for (int value = 0; value < 16; ++value) same = same && shown[value] == value;
+  if (same) {
+    // A copy, which the splash's every tick would otherwise spend on a table lookup a pixel.
+    for (int y = 0; y < kHeight; ++y) std::memcpy(out.data() + y * kWidth, screen.pixelRow(y), kWidth);
+  } else {
+    screen.render(out, kEveryBand);
   }
   if (!withoutText) return;
   for (int row = 1; row <= kRows; ++row) {
@@ -96,7 +95,7 @@ void takeShownPixels(const Screen& screen, bool withoutText, ShownPixels& out) {
   }
 }
 
-std::vector<PixelRect> changedRects(const ShownPixels& before, const ShownPixels& after) {
+std::vector<PixelRect> changedRects(const ColorFrame& before, const ColorFrame& after) {
   std::vector<PixelRect> done;
   std::vector<PixelRect> open;  // still growing downwards
   std::vector<PixelRect> next;
@@ -206,7 +205,7 @@ void SymbolRenderer::resize(int columns, int rows) {
   known_.reserve(kKnownBlocksKept);
 }
 
-SymbolRenderer::Block SymbolRenderer::blockOf(const ShownPixels& pixels, int column, int row) const {
+SymbolRenderer::Block SymbolRenderer::blockOf(const ColorFrame& pixels, int column, int row) const {
   Block block{};
   std::size_t at = 0;
   for (int y = 0; y < kSymbolCellPixels; ++y) {
@@ -284,7 +283,7 @@ void SymbolRenderer::match(const std::vector<Block>& blocks) {
   }
 }
 
-const std::vector<TerminalCell>& SymbolRenderer::draw(const ShownPixels& pixels, int columns, int rows,
+const std::vector<TerminalCell>& SymbolRenderer::draw(const ColorFrame& pixels, int columns, int rows,
                                                       const std::vector<PixelRect>* changed) {
   if (columns <= 0 || rows <= 0) {
     cells_.clear();

@@ -25,12 +25,10 @@ struct TerminalCell {
 // The nearest PC colour to an RGB value.
 std::uint8_t nearestPcColor(std::uint32_t packedRgb);
 
-// The graphics screen as the monitor shows it: one PC colour number (0..15) a pixel.
-using ShownPixels = std::array<std::uint8_t, kWidth * kHeight>;
-
-// With `withoutText`, the letters the text service drew are left out (their strokes
-// take the cell's background), for a front end that shows them as characters.
-void takeShownPixels(const Screen& screen, bool withoutText, ShownPixels& out);
+// The graphics screen as the monitor shows it. With `withoutText`, the letters the text
+// service drew are left out (their strokes take the cell's background), for a front end
+// that shows them as characters.
+void takeShownPixels(const Screen& screen, bool withoutText, ColorFrame& out);
 
 // A rectangle of PC pixels, x0 <= x < x1, y0 <= y < y1.
 struct PixelRect {
@@ -43,7 +41,7 @@ struct PixelRect {
 
 // A few rectangles that together cover every pixel that differs: one outline of the
 // splash's band gives four thin ones, not the whole screen.
-std::vector<PixelRect> changedRects(const ShownPixels& before, const ShownPixels& after);
+std::vector<PixelRect> changedRects(const ColorFrame& before, const ColorFrame& after);
 
 // Whether letters drawn in a graphics mode are shown as characters over a picture of
 // block symbols this many columns wide: where a letter would get fewer than five
@@ -87,7 +85,7 @@ class SymbolRenderer {
 
   // The picture in columns x rows cells, row by row. `changed` names what differs from
   // the pixels of the last call; null means everything.
-  const std::vector<TerminalCell>& draw(const ShownPixels& pixels, int columns, int rows,
+  const std::vector<TerminalCell>& draw(const ColorFrame& pixels, int columns, int rows,
                                         const std::vector<PixelRect>* changed);
 
  private:
@@ -98,7 +96,7 @@ class SymbolRenderer {
   };
 
   void resize(int columns, int rows);
-  Block blockOf(const ShownPixels& pixels, int column, int row) const;
+  Block blockOf(const ColorFrame& pixels, int column, int row) const;
   // Matches the blocks not yet known, in batches through one chafa canvas.
   void match(const std::vector<Block>& blocks);
 

@@ -78,7 +78,7 @@ void appendBase64(std::string& out, const std::string& bytes) {
 }
 
 // The RGB bytes of `area`, row by row, through zlib.
-std::string compressedRgb(const ShownPixels& pixels, const ImageLayout& layout, const PixelRect& area) {
+std::string compressedRgb(const ColorFrame& pixels, const ImageLayout& layout, const PixelRect& area) {
   // A small change needs no big window: zlib's own would cost more to set up than to use.
   const long long rawBytes = 3LL * (area.x1 - area.x0) * (area.y1 - area.y0);
   const bool small = rawBytes < 65536;
@@ -154,7 +154,7 @@ PixelRect sixelAreaFor(const PixelRect& changed, const ImageLayout& layout) {
           changed.y1};
 }
 
-std::string sixelImage(const ShownPixels& pixels, const ImageLayout& layout, const PixelRect& area,
+std::string sixelImage(const ColorFrame& pixels, const ImageLayout& layout, const PixelRect& area,
                        const PixelRect& paint) {
   const int width = area.x1 - area.x0;
   const int height = area.y1 - area.y0;
@@ -225,7 +225,7 @@ std::string sixelImage(const ShownPixels& pixels, const ImageLayout& layout, con
   return out;
 }
 
-std::string kittyImage(const ShownPixels& pixels, const ImageLayout& layout, int id) {
+std::string kittyImage(const ColorFrame& pixels, const ImageLayout& layout, int id) {
   std::string keys = "a=T,i=" + std::to_string(id) + ",q=2,C=1,f=24,o=z,s=" + std::to_string(layout.width) +
                      ",v=" + std::to_string(layout.height);
   // Without the terminal's pixel size, the image is fitted to the cells instead.
@@ -235,7 +235,7 @@ std::string kittyImage(const ShownPixels& pixels, const ImageLayout& layout, int
   return out;
 }
 
-std::string kittyEdit(const ShownPixels& pixels, const ImageLayout& layout, int id, const PixelRect& area) {
+std::string kittyEdit(const ColorFrame& pixels, const ImageLayout& layout, int id, const PixelRect& area) {
   if (area.x1 <= area.x0 || area.y1 <= area.y0) return {};
   const std::string image = "a=f,i=" + std::to_string(id) + ",q=2";
   // r=1 edits the image's own (first) frame; X=1 replaces the pixels rather than blending.

@@ -21,14 +21,14 @@ PixelRect sixelAreaFor(const PixelRect& changed, const ImageLayout& layout);
 // A sixel image of `area`, to be sent with the cursor at the cell where the area's
 // top-left corner lies. Only the pixels in `paint` are drawn; the rest of the area keeps
 // what the terminal shows there. The palette is the PC colours the drawn pixels use.
-std::string sixelImage(const ShownPixels& pixels, const ImageLayout& layout, const PixelRect& area,
+std::string sixelImage(const ColorFrame& pixels, const ImageLayout& layout, const PixelRect& area,
                        const PixelRect& paint);
 
 // The whole picture as kitty image `id`, zlib-compressed, placed at the cursor with the
 // cursor left where it is.
-std::string kittyImage(const ShownPixels& pixels, const ImageLayout& layout, int id);
+std::string kittyImage(const ColorFrame& pixels, const ImageLayout& layout, int id);
 
 // New pixels for `area` of kitty image `id`, written into it in place.
-std::string kittyEdit(const ShownPixels& pixels, const ImageLayout& layout, int id, const PixelRect& area);
+std::string kittyEdit(const ColorFrame& pixels, const ImageLayout& layout, int id, const PixelRect& area);
 
 }  // namespace quirk

@@ -189,8 +189,8 @@ void ScreenPainter::drawPicture(std::string& out) {
   if ((shown_ != Shown::symbols && shown_ != Shown::image) || dirty_) clearAll(out);
   setCursorShown(out, false);
   if (!picture_) {
-    picture_ = std::make_unique<ShownPixels>();
-    nextPicture_ = std::make_unique<ShownPixels>();
+    picture_ = std::make_unique<ColorFrame>();
+    nextPicture_ = std::make_unique<ColorFrame>();
   }
   if (config_.graphics == TerminalGraphics::symbols) {
     drawSymbols(out);

@@ -109,8 +109,8 @@ class ScreenPainter {
   std::optional<int> cursorPosition_;
   std::optional<bool> cursorShown_;
   // The picture on the terminal, when one is, so the next shows only what changed.
-  std::unique_ptr<ShownPixels> picture_;
-  std::unique_ptr<ShownPixels> nextPicture_;
+  std::unique_ptr<ColorFrame> picture_;
+  std::unique_ptr<ColorFrame> nextPicture_;
   bool pictureShown_ = false;
   bool kittyImageShown_ = false;  // kitty images outlive a clear of the screen
 };
