@@ -314,9 +314,10 @@ const std::vector<TerminalCell>& SymbolRenderer::draw(const ColorFrame& pixels, 
   if (known_.size() > kKnownBlocksKept) known_.clear();
   std::vector<std::pair<std::size_t, Block>>& wanted = wanted_;
   std::vector<Block>& unknown = unknown_;
+  std::unordered_set<Block, BlockHash>& asked = asked_;
   wanted.clear();
   unknown.clear();
-  std::unordered_set<Block, BlockHash> asked;
+  asked.clear();
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       const std::size_t at = static_cast<std::size_t>(row) * columns + column;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "frontend/terminal/layout.h"
@@ -113,6 +114,7 @@ class SymbolRenderer {
   std::vector<bool> dirty_;
   std::vector<std::pair<std::size_t, Block>> wanted_;
   std::vector<Block> unknown_;
+  std::unordered_set<Block, BlockHash> asked_;
 };
 
 }  // namespace quirk
