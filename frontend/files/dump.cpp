@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/host/cp437.h"
+#include "frontend/host/utf8.h"
 
 namespace quirk {
 

@@ -168,10 +168,10 @@ std::uint8_t unicodeToCp437(char32_t ch) {
   return '?';
 }
 
-std::string cp437ToUtf8(std::string_view text) {
-  std::string out;
-  for (char c : text) appendUtf8(out, cp437ToUnicode(static_cast<std::uint8_t>(c)));
-  return out;
+std::optional<std::uint8_t> typedCp437(char32_t ch) {
+  const std::uint8_t code = unicodeToCp437(ch);
+  if (code == '?' && ch != U'?') return std::nullopt;
+  return code;
 }
 
 }  // namespace quirk

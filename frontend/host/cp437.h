@@ -1,10 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
-
-#include "frontend/host/utf8.h"
+#include <optional>
 
 namespace quirk {
 
@@ -15,7 +12,8 @@ char32_t cp437ToUnicode(std::uint8_t code);
 // The code page 437 byte for a Unicode character, or '?' when it has none.
 std::uint8_t unicodeToCp437(char32_t ch);
 
-// A whole code page 437 string as UTF-8.
-std::string cp437ToUtf8(std::string_view text);
+// The code page 437 byte a typed character gives; none for a character the PC has
+// nothing like (controls included).
+std::optional<std::uint8_t> typedCp437(char32_t ch);
 
 }  // namespace quirk

@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-#include "frontend/host/cp437.h"
+#include "frontend/host/utf8.h"
 
 namespace quirk {
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/host/cp437.h"
+#include "frontend/host/utf8.h"
 
 namespace quirk {
 namespace {
@@ -184,8 +185,7 @@ std::optional<KeyPress> plainKey(unsigned char byte) {
 }
 
 void pushCharacter(std::vector<KeyPress>& keys, char32_t code) {
-  const std::uint8_t pc = unicodeToCp437(code);
-  if (pc != '?' || code == U'?') keys.push_back(KeyPress::character(static_cast<char>(pc)));
+  if (const auto pc = typedCp437(code)) keys.push_back(KeyPress::character(static_cast<char>(*pc)));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <unordered_set>
 
 #include "frontend/host/cp437.h"

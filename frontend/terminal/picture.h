@@ -2,14 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
-#include "frontend/terminal/layout.h"
 #include "frontend/terminal/terminal.h"
 #include "machine/screen.h"
 

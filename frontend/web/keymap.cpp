@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "frontend/host/cp437.h"
+#include "machine/keycodes.h"
 
 namespace quirk {
 namespace {
@@ -16,10 +17,10 @@ struct NamedKey {
 // The keys the PC programs see by name. Keypad keys come by these names too: the
 // browser calls keypad 8 "ArrowUp" when Num Lock is off, as the PC's cursor block.
 const std::array<NamedKey, 22> kNamedKeys{{
-    {"Enter", KeyPress::character(13)},
-    {"Escape", KeyPress::character(27)},
-    {"Tab", KeyPress::character(9)},
-    {"Backspace", KeyPress::character(8)},
+    {"Enter", KeyPress::character(key::kEnter)},
+    {"Escape", KeyPress::character(key::kEsc)},
+    {"Tab", KeyPress::character(key::kTab)},
+    {"Backspace", KeyPress::character(key::kBackspace)},
     {"ArrowUp", KeyPress::extended(scan::kUp)},
     {"ArrowDown", KeyPress::extended(scan::kDown)},
     {"ArrowLeft", KeyPress::extended(scan::kLeft)},
@@ -92,9 +93,8 @@ std::vector<KeyPress> DomKeyMap::translate(const DomKeyEvent& event) {
   if (auto letter = letterAtPlace(event.code); letter && !event.altGraph && ch >= 128) {
     return {KeyPress::character(event.shift ? static_cast<char>(*letter - 'a' + 'A') : *letter)};
   }
-  const std::uint8_t code = ch < 128 ? static_cast<std::uint8_t>(ch) : unicodeToCp437(ch);
-  if (code == '?' && ch != '?') return {};  // nothing like it on the PC
-  return {KeyPress::character(static_cast<char>(code))};
+  if (const auto code = typedCp437(ch)) return {KeyPress::character(static_cast<char>(*code))};
+  return {};
 }
 
 // Whether this keydown or keyup of the Caps Lock key is the press's one stroke.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontend/host/cp437.h"
+#include "frontend/host/utf8.h"
 
 namespace quirk {
 namespace {
@@ -128,9 +129,7 @@ std::vector<KeyPress> KeyMap::text(const char* utf8) const {
   std::vector<KeyPress> keys;
   for (char32_t ch : decodeText(utf8)) {
     if (isLetter(ch) || ch < 32 || ch == 127) continue;  // letters come from key-down
-    const std::uint8_t code = ch < 128 ? static_cast<std::uint8_t>(ch) : unicodeToCp437(ch);
-    if (code == '?' && ch != '?') continue;  // nothing like it on the PC
-    keys.push_back(KeyPress::character(static_cast<char>(code)));
+    if (const auto code = typedCp437(ch)) keys.push_back(KeyPress::character(static_cast<char>(*code)));
   }
   return keys;
 }

@@ -6,6 +6,7 @@
 #include "frontend/files/dump.h"
 #include "frontend/headless/headless.h"
 #include "frontend/host/cp437.h"
+#include "frontend/host/utf8.h"
 #include "machine/errors.h"
 #include "machine/machine.h"
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "frontend/host/cp437.h"
+#include "frontend/host/utf8.h"
 
 namespace quirk::test {
 namespace {
