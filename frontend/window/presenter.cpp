@@ -13,13 +13,6 @@ namespace {
 
 static_assert(sizeof(Rgb) == 3, "a Frame uploads as packed RGB24");
 
-// The 24-bit colour of each PC colour.
-const std::array<Rgb, 16> kPcColors = [] {
-  std::array<Rgb, 16> colors{};
-  for (int color = 0; color < 16; ++color) colors[color] = pcColor(color);
-  return colors;
-}();
-
 class RendererPresenter final : public Presenter {
  public:
   explicit RendererPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -76,7 +69,8 @@ class RendererPresenter final : public Presenter {
     if (firstChanged_ >= endChanged_) return;
     const std::size_t first = static_cast<std::size_t>(firstChanged_) * kWidth;
     const std::size_t end = static_cast<std::size_t>(endChanged_) * kWidth;
-    for (std::size_t i = first; i < end; ++i) rgb_[i] = kPcColors[frame[i]];
+    const std::array<Rgb, 16>& palette = pcPalette();
+    for (std::size_t i = first; i < end; ++i) rgb_[i] = palette[frame[i]];
     const SDL_Rect rows{0, firstChanged_, kWidth, endChanged_ - firstChanged_};
     SDL_UpdateTexture(texture_, &rows, &rgb_[first], kWidth * static_cast<int>(sizeof(Rgb)));
     firstChanged_ = kHeight;
@@ -176,7 +170,8 @@ void SurfacePresenter::draw(const ColorFrame& frame) {
   }
   if (picture_.w <= 0 || picture_.h <= 0) return;
   for (int color = 0; color < 16; ++color) {
-    surfaceColors_[color] = SDL_MapRGB(surface->format, kPcColors[color].r, kPcColors[color].g, kPcColors[color].b);
+    const Rgb rgb = pcPalette()[color];
+    surfaceColors_[color] = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
   }
   const bool direct = surface->format->BytesPerPixel == sizeof(Uint32);
   if (whole_ || !direct) {
