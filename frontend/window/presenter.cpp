@@ -51,11 +51,16 @@ class RendererPresenter final : public Presenter {
     SDL_RenderPresent(renderer_);
   }
 
-  // The texture may have gone with the device.
+  // The texture keeps the picture, and every draw paints the whole drawable from it;
+  // all rows go up again at the next draw, for the price of one upload.
   void invalidate() override {
-    makeTexture();
     firstChanged_ = 0;
     endChanged_ = kHeight;
+  }
+
+  void deviceReset() override {
+    makeTexture();
+    invalidate();
   }
 
   bool outputSize(int& width, int& height) override {
@@ -95,6 +100,7 @@ class SurfacePresenter final : public Presenter {
   }
   void draw(const ColorFrame& frame) override;
   void invalidate() override { whole_ = true; }
+  void deviceReset() override { invalidate(); }
   bool outputSize(int& width, int& height) override {
     SDL_GetWindowSize(window_, &width, &height);
     return width > 0 && height > 0;
