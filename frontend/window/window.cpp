@@ -243,9 +243,6 @@ void WindowFrontEnd::handle(const SDL_Event& event, InputSink& sink) {
       presenter_->invalidate();
       needsRedraw_ = true;
       break;
-    case SDL_SYSWMEVENT:
-      if (destroyedFromOutside(event, window_)) sink.powerOffRequested();
-      break;
     case SDL_KEYDOWN:
       handleKeyDown(event.key, sink);
       break;
