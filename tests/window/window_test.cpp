@@ -362,6 +362,13 @@ TEST_P(WindowPictureTest, AnUnchangedScreenIsNotDrawnAgain) {
   paintOver();
   send({windowEvent(SDL_WINDOWEVENT_EXPOSED)});
   expectShown(screen_);
+
+  // A renderer that lost its textures with the device.
+  SDL_Event reset{};
+  reset.type = SDL_RENDER_DEVICE_RESET;
+  paintOver();
+  send({reset});
+  expectShown(screen_);
 }
 
 // A client may ask the X server for a window of 32767x32767, which would take gigabytes
