@@ -33,9 +33,10 @@ WEB_PORT ?= 8000
 WEB_NODE_PATH ?= /usr/share/nodejs
 
 # One build folder for both: `run` configures it without the tests when it is new and
-# builds only quirk; `test` turns the tests on.
+# builds only quirk; `test` configures it with them, or turns them on.
+TESTING = OFF
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$(TESTING) $(CMAKE_FLAGS)
 
 build-quirk: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target quirk
@@ -47,11 +48,8 @@ run:
 
 build:
 	@./tools/install-deps run test
-	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then \
-	  cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CMAKE_FLAGS); \
-	elif ! grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
-	  cmake -S . -B $(BUILD) -DBUILD_TESTING=ON; \
-	fi
+	@$(MAKE) -s --no-print-directory $(BUILD)/CMakeCache.txt TESTING=ON
+	@grep -q '^BUILD_TESTING:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build

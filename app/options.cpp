@@ -150,12 +150,6 @@ The window's size and full screen are kept in ~/.local/state/quirk/window.
 
 namespace {
 
-std::string trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return "";
-  return std::string(text.substr(first, text.find_last_not_of(" \t\r") - first + 1));
-}
-
 // Where the arguments come from: a settings file line is one --name=value, and there a
 // switch takes on or off.
 enum class Source { commandLine, settingsFile };
@@ -273,16 +267,17 @@ std::optional<std::string> settingsLineAsArg(const std::string& line, const std:
       hash == 0 || (hash != std::string::npos && (text[hash - 1] == ' ' || text[hash - 1] == '\t'))) {
     text.erase(hash);
   }
-  text = trimmed(text);
+  text = std::string(trimmed(text));
   if (text.empty()) return std::nullopt;
   const std::size_t equals = text.find('=');
-  const std::string name = equals == std::string::npos ? "" : trimmed(text.substr(0, equals));
+  const std::string name =
+      equals == std::string::npos ? "" : std::string(trimmed(std::string_view(text).substr(0, equals)));
   if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos ||
       name[0] == '-') {
     throw OptionError("expected name = value, not '" + text + "'");
   }
   if (settingsFileRefuses(name)) throw OptionError("'" + name + "' cannot be set in a settings file");
-  std::string value = trimmed(text.substr(equals + 1));
+  std::string value(trimmed(std::string_view(text).substr(equals + 1)));
   // A leading ~ is the home folder, as a shell would have it.
   if (!home.empty() && (value == "~" || value.rfind("~/", 0) == 0)) value = home.string() + value.substr(1);
   return "--" + name + "=" + value;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "machine/disk.h"
+#include "machine/text.h"
 
 namespace quirk {
 namespace {
@@ -12,12 +13,6 @@ namespace {
 constexpr int kLeastWidth = 320;
 constexpr int kLeastHeight = 240;
 constexpr int kLargestSide = 32767;
-
-std::string_view trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
 
 std::optional<int> side(std::string_view text, int least) {
   int value = 0;

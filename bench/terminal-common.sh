@@ -1,35 +1,17 @@
 # Shared by the terminal benchmarks: a disk with a settings file, a tmux server of our
 # own, and the way from a fresh start to the menu. Sourced, not run.
 
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-QUIRK=${QUIRK:-$ROOT/build/app/quirk}
-[[ $QUIRK = /* ]] || QUIRK=$ROOT/$QUIRK
-
-need() {
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "needs $tool" >&2; exit 1; }
-  done
-}
-
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 need tmux
-[ -x "$QUIRK" ] || { echo "no quirk binary at $QUIRK (set QUIRK=...)" >&2; exit 1; }
 
 SOCKET=quirk-bench-$$
-WORK=$(mktemp -d)
-DISK=$WORK/disk
-mkdir -p "$DISK"
-printf '2\r\n1\r\n14\r\n"A:"\r\n1\r\n0\r\n0\r\n' >"$DISK/setup.dat"
-
 t() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 cleanup() {
   t kill-server 2>/dev/null
   rm -rf "$WORK"
 }
-trap cleanup EXIT
 
 QUIRK_COMMAND="exec '$QUIRK' --display terminal --disk '$DISK' PICKER7"
-
-now_ns() { date +%s%N; }
 
 # wait_for TARGET TEXT [SECONDS]: polls the pane until TEXT shows.
 wait_for() {

@@ -10,14 +10,8 @@ set -euo pipefail
 source "$(dirname "$0")/terminal-common.sh"
 need dialog
 
-# peak_kb TARGET: the pane's process's peak resident set, in kB.
-peak_kb() {
-  local pid
-  pid=$(t display -p -t "$1" '#{pane_pid}')
-  awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status"
-}
-
-mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
+# pane_peak_kb TARGET: the pane's process's peak resident set, in kB.
+pane_peak_kb() { peak_kb "$(t display -p -t "$1" '#{pane_pid}')"; }
 
 # at_menu NAME ENV...: quirk's peak at the menu, sound on, with the environment given.
 at_menu() {
@@ -26,7 +20,7 @@ at_menu() {
   t new-session -d -s "$name" -x 80 -y 25 "exec env $* '$QUIRK' --display terminal --sound on --disk '$DISK' PICKER7"
   reach_menu "$name"
   sleep 1  # the speaker opens after the first screen; the menu's tones have played
-  peak_kb "$name"
+  pane_peak_kb "$name"
 }
 
 sound_kb=$(at_menu sound)
@@ -39,11 +33,11 @@ fi
 
 t new-session -d -s mute -x 80 -y 25 "exec '$QUIRK' --display terminal --mute --disk '$DISK' PICKER7"
 reach_menu mute
-mute_kb=$(peak_kb mute)
+mute_kb=$(pane_peak_kb mute)
 
 t new-session -d -s dialog -x 80 -y 25 "$DIALOG_COMMAND"
 wait_for dialog "Exit Menu Program"
-dialog_kb=$(peak_kb dialog)
+dialog_kb=$(pane_peak_kb dialog)
 
 audio="no sound card, no sound server"
 grep -qsv "no soundcards" /proc/asound/cards && audio="a sound card"

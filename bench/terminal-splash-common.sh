@@ -1,21 +1,10 @@
 # Shared by the splash benchmarks: the quirk binary, a disk with a settings file, and the
 # anchor (a loop of absolute deadlines) built for this run. Sourced, not run.
 
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-QUIRK=${QUIRK:-$ROOT/build/app/quirk}
-[[ $QUIRK = /* ]] || QUIRK=$ROOT/$QUIRK
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+need python3 cc
 RUNS=${RUNS:-5}
 
-for tool in python3 cc; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "needs $tool" >&2; exit 1; }
-done
-[ -x "$QUIRK" ] || { echo "no quirk binary at $QUIRK (set QUIRK=...)" >&2; exit 1; }
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-DISK=$WORK/disk
-mkdir -p "$DISK"
-printf '2\r\n1\r\n14\r\n"A:"\r\n1\r\n0\r\n0\r\n' >"$DISK/setup.dat"
 cc -O2 -o "$WORK/deadline-loop" "$ROOT/bench/anchors/deadline-loop.c"
 
 PTY="python3 $ROOT/bench/splash_pty.py"

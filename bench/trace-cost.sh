@@ -2,18 +2,11 @@
 # What --trace costs a long headless run: 10,000 keys at the menu, each a tone and a
 # trace line, without a trace and with one, as the ratio of the two (goal: close to 1).
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-QUIRK=${QUIRK:-$ROOT/build/app/quirk}
+source "$(dirname "$0")/common.sh"
+need hyperfine
 KEYS=${KEYS:-10000}
-command -v hyperfine >/dev/null || { echo "needs hyperfine" >&2; exit 1; }
-[ -x "$QUIRK" ] || { echo "no quirk binary at $QUIRK (set QUIRK=...)" >&2; exit 1; }
-
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-mkdir "$WORK/disk"
-printf '2\r\n1\r\n14\r\n"A:"\r\n1\r\n0\r\n0\r\n' >"$WORK/disk/setup.dat"
 script="xx$(printf '{Down}%.0s' $(seq "$KEYS"))"
-run="'$QUIRK' --display headless --disk '$WORK/disk' --keys '$script' PICKER7"
+run="'$QUIRK' --display headless --disk '$DISK' --keys '$script' PICKER7"
 
 hyperfine -N --warmup 5 --runs "${RUNS:-60}" --export-csv "$WORK/times.csv" \
   "$run" "$run --trace '$WORK/trace.txt'" >/dev/null 2>"$WORK/errors" || { cat "$WORK/errors" >&2; exit 1; }
@@ -26,7 +19,7 @@ if command -v valgrind >/dev/null; then
   instructions() {
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 | awk '/refs:/ { gsub(",", "", $NF); print $NF }'
   }
-  plain=$(instructions "$QUIRK" --display headless --disk "$WORK/disk" --keys "$script" PICKER7)
-  traced=$(instructions "$QUIRK" --display headless --disk "$WORK/disk" --keys "$script" --trace "$WORK/trace.txt" PICKER7)
+  plain=$(instructions "$QUIRK" --display headless --disk "$DISK" --keys "$script" PICKER7)
+  traced=$(instructions "$QUIRK" --display headless --disk "$DISK" --keys "$script" --trace "$WORK/trace.txt" PICKER7)
   awk -v p="$plain" -v t="$traced" 'BEGIN { printf "instructions: %.1f M without a trace, %.1f M with one: %.3fx\n", p / 1e6, t / 1e6, t / p }'
 fi

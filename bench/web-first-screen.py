@@ -10,7 +10,6 @@ costs this browser here. Then the CPU an idle menu costs the page.
 
 import argparse
 import asyncio
-import json
 import os
 import shutil
 import statistics
@@ -31,7 +30,7 @@ SETTINGS = '2\r\n1\r\n14\r\n"A:"\r\n1\r\n0\r\n0\r\n'
 
 async def first_screen(page, url, steps=None):
     await page.goto(url)
-    await page.wait_until("window.quirkTest && quirkTest.load().presents > 0")
+    await page.wait_for_machine()
     load = await page.evaluate("quirkTest.load()")
     if steps is not None:
         steps.append(load["steps"])
@@ -62,10 +61,7 @@ async def measure(site, anchor, chromium, runs, idle_seconds):
     try:
         page = await chrome.new_page()
         await first_screen(page, site.url + "?test")
-        await page.evaluate("Module.FS.writeFile('/disk/setup.dat', %s)" % json.dumps(SETTINGS))
-        await page.evaluate("quirkTest.diskSaved()")
-        await page.reload()
-        await page.wait_until("window.quirkTest && quirkTest.load().presents > 0")
+        await page.set_disk({"setup.dat": SETTINGS})
         for key in browser.script_keys("xx"):  # past the notice and the splash
             await page.type(key)
             await asyncio.sleep(0.3)
@@ -73,14 +69,10 @@ async def measure(site, anchor, chromium, runs, idle_seconds):
         before = await page.send("Performance.getMetrics")
         await asyncio.sleep(idle_seconds)
         after = await page.send("Performance.getMetrics")
-        busy = value(after, "TaskDuration") - value(before, "TaskDuration")
+        busy = browser.metric(after, "TaskDuration") - browser.metric(before, "TaskDuration")
     finally:
         await chrome.close()
     return cold, warm, steps, anchor_cold, 100 * busy / idle_seconds
-
-
-def value(reply, name):
-    return next(m["value"] for m in reply["metrics"] if m["name"] == name)
 
 
 def main():

@@ -1,19 +1,9 @@
 # Shared by the window benchmarks: a disk with a settings file and an Xvfb of our own
 # (DISPLAY_NAME), both gone at exit, and quirk's CPU time. Sourced, not run.
 
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-QUIRK=${QUIRK:-$ROOT/build/app/quirk}
-[[ $QUIRK = /* ]] || QUIRK=$ROOT/$QUIRK
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+need Xvfb awk
 
-for tool in Xvfb awk; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "needs $tool (tools/install-deps)" >&2; exit 1; }
-done
-[ -x "$QUIRK" ] || { echo "no quirk binary at $QUIRK (set QUIRK=...)" >&2; exit 1; }
-
-WORK=$(mktemp -d)
-DISK=$WORK/disk
-mkdir -p "$DISK"
-printf '2\r\n1\r\n14\r\n"A:"\r\n1\r\n0\r\n0\r\n' >"$DISK/setup.dat"
 xvfb_pid=""
 PIDS=()  # what the benchmark started, ended at exit
 cleanup() {
@@ -21,9 +11,6 @@ cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$WORK"
 }
-trap cleanup EXIT
-
-now_ns() { date +%s%N; }
 
 # A display number nobody holds; Xvfb does not always come up at the first try. No
 # reset when a client goes, so that a reset never meets quirk connecting.
@@ -76,6 +63,3 @@ wait_for_events() {
     sleep 0.05
   done
 }
-
-peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
-mb() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }

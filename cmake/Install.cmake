@@ -14,11 +14,8 @@ file(RELATIVE_PATH QUIRK_MODULE_RELDIR ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INST
 target_compile_definitions(quirk_app PRIVATE QUIRK_MODULE_RELDIR="${QUIRK_MODULE_RELDIR}")
 
 install(TARGETS quirk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-foreach(module quirk_window quirk_speaker quirk_audiofile quirk_pictures)
-  if(TARGET ${module})
-    install(TARGETS ${module} LIBRARY DESTINATION ${QUIRK_INSTALL_MODULEDIR})
-  endif()
-endforeach()
+get_property(QUIRK_MODULES GLOBAL PROPERTY QUIRK_MODULES)
+install(TARGETS ${QUIRK_MODULES} LIBRARY DESTINATION ${QUIRK_INSTALL_MODULEDIR})
 
 # The man page and the changelog, compressed without a time stamp, as Debian wants them.
 set(QUIRK_DATA_OUT ${CMAKE_BINARY_DIR}/data)

@@ -19,6 +19,18 @@
 # Which folder may include which is kept by the Layers test (tests/layers).
 get_filename_component(QUIRK_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
+# A module quirk loads when a run needs it: quirk-<name>.so beside quirk, made of its
+# entry file and the library behind it. quirk is built after it and installed with it
+# (the global property QUIRK_MODULES lists them).
+function(quirk_add_module target name entry library)
+  add_library(${target} MODULE ${entry})
+  quirk_set_options(${target})
+  target_link_libraries(${target} PRIVATE ${library})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME quirk-${name}
+                        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/app)
+  set_property(GLOBAL APPEND PROPERTY QUIRK_MODULES ${target})
+endfunction()
+
 function(quirk_set_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)

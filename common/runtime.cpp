@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 #include "machine/drawing.h"
@@ -185,14 +186,11 @@ void Runtime::openText(std::string_view name, FileMode mode) {
     if (mode == FileMode::read) {
       std::string reason;
       std::optional<std::string> text = machine_.disk().read(name, &reason);
-      if (!text) throw FileOpenError("Cannot open " + shown + " for reading: " + reason);
+      if (!text) throw std::runtime_error(reason);
       file->text = std::move(*text);
     } else {
       file->write.emplace(machine_.disk().beginWrite(name));
     }
-  } catch (const FileOpenError&) {
-    machine_.trace("open " + traced + " " + modeName + " failed");
-    throw;
   } catch (const std::exception& error) {
     machine_.trace("open " + traced + " " + modeName + " failed");
     throw FileOpenError("Cannot open " + shown + " for " + (mode == FileMode::read ? "reading" : "writing") + ": " +

@@ -20,12 +20,14 @@ namespace quirk {
 struct WindowSize {
   int width = 0;
   int height = 0;
+  bool operator==(const WindowSize&) const = default;
 };
 
 // How a window was left: its last size out of full screen, and whether it was full screen.
 struct WindowState {
   WindowSize size;
   bool fullscreen = false;
+  bool operator==(const WindowState&) const = default;
 };
 
 // How the window starts and what its own keys reach.

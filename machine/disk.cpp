@@ -202,22 +202,20 @@ void Disk::Write::commit() {
 }
 
 std::vector<Disk::Entry> Disk::list() const {
-  std::vector<Entry> entries;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(root_, ec)) {
-    const std::string name = entry.path().filename().string();
+  std::vector<Entry> files;
+  for (const std::string& name : entries(root_)) {
     struct stat info {};
-    if (name.front() == '.' || !validName(name) || ::stat(entry.path().c_str(), &info) != 0) continue;
+    if (name.front() == '.' || !validName(name) || ::stat((root_ / name).c_str(), &info) != 0) continue;
     if (!S_ISREG(info.st_mode)) continue;
-    entries.push_back({name, static_cast<std::uintmax_t>(info.st_size), info.st_mtime});
+    files.push_back({name, static_cast<std::uintmax_t>(info.st_size), info.st_mtime});
   }
   // In the order of the names as DOS shows them, in capitals.
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+  std::sort(files.begin(), files.end(), [](const Entry& a, const Entry& b) {
     const std::string x = toUpper(a.name);
     const std::string y = toUpper(b.name);
     return x != y ? x < y : a.name < b.name;
   });
-  return entries;
+  return files;
 }
 
 bool Disk::remove(std::string_view name) const {

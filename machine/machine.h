@@ -55,8 +55,6 @@ class Machine : private InputSink {
   const ToneLog& toneLog() const { return toneLog_; }
   void setSpeaker(Speaker* speaker) { speaker_ = speaker; }
   void trace(std::string_view text) { trace_.event(clock_.now(), text); }
-  // Writes out the trace lines held so far (power-off does it too).
-  void flushTrace() { trace_.flush(); }
   // Closes the trace file after power-off; throws std::runtime_error when a write failed.
   void finishTrace() { trace_.finish(); }
 

@@ -1,7 +1,6 @@
 #include "machine/number.h"
 
 #include <cctype>
-#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -84,7 +83,6 @@ std::optional<double> parseDecimal(std::string_view text) {
 std::optional<float> parseSingle(std::string_view text) {
   const std::optional<std::string> c = toLocale(text);
   if (!c) return std::nullopt;
-  errno = 0;
   const float value = std::strtof(c->c_str(), nullptr);
   if (std::isinf(value)) return std::nullopt;
   return value;

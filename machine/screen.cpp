@@ -36,6 +36,8 @@ constexpr std::array<int, 4> kCgaPalette1 = {0, 11, 13, 15};
 
 Rgb pcColor(int color) { return kPalette[wrapColor(color)]; }
 
+const std::array<Rgb, 16>& pcPalette() { return kPalette; }
+
 void toRgb(const ColorFrame& colors, Frame& frame) {
   for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = kPalette[colors[i]];
 }

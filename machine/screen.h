@@ -35,6 +35,7 @@ static_assert(sizeof(Rgb) == 3);
 
 // The 16 PC colours.
 Rgb pcColor(int color);
+const std::array<Rgb, 16>& pcPalette();
 
 // A colour number as the display shows it: any integer taken modulo 16.
 std::uint8_t wrapColor(int color);

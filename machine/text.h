@@ -20,6 +20,13 @@ inline std::string toUpper(std::string_view text) {
   return out;
 }
 
+// The text without the blanks, tabs and carriage returns at either end.
+inline std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
 // Breaks a text into rows of at most `width` characters at its blanks; a word longer
 // than a row is cut.
 std::vector<std::string> wrapWords(std::string_view text, std::size_t width);

@@ -1,14 +1,12 @@
 #include "frontend/files/dump.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
+#include "frontend/files/png.h"
 #include "frontend/host/cp437.h"
 #include "frontend/host/utf8.h"
 
@@ -61,40 +59,23 @@ void closeWritten(File& file, const std::string& path, const std::string& what) 
   if (!written) throw std::runtime_error("cannot write the " + what + " " + path + ": " + std::strerror(error));
 }
 
+void writeFile(const std::string& path, const std::string& bytes, const std::string& what) {
+  File file = openForWriting(path, what);
+  std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+  closeWritten(file, path, what);
+}
+
 }  // namespace
 
 void writeScreenDump(const std::string& path, const Screen& screen) {
-  const std::string bytes = screenDump(screen);
-  File file = openForWriting(path, "screen dump");
-  std::fwrite(bytes.data(), 1, bytes.size(), file.get());
-  closeWritten(file, path, "screen dump");
+  writeFile(path, screenDump(screen), "screen dump");
 }
 
 void writeScreenshot(const std::string& path, const Screen& screen) {
   auto frame = std::make_unique<Frame>();
   screen.render(*frame);
-
-  File file = openForWriting(path, "screenshot");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    throw std::runtime_error("cannot write the screenshot " + path);
-  }
-  std::vector<png_bytep> rows(kHeight);
-  for (int y = 0; y < kHeight; ++y) rows[y] = reinterpret_cast<png_bytep>(&(*frame)[y * kWidth]);
-  if (setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("cannot write the screenshot " + path);
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  closeWritten(file, path, "screenshot");
+  writeFile(path, encodePng(kWidth, kHeight, false, reinterpret_cast<const std::uint8_t*>(frame->data())),
+            "screenshot");
 }
 
 }  // namespace quirk

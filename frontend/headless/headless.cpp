@@ -17,13 +17,12 @@ HeadlessFrontEnd::HeadlessFrontEnd(Signals signals) {
   for (std::size_t i = 0; i < std::size(kCaught); ++i) {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    const bool ignored = kCaught[i] == SIGPIPE || kCaught[i] == SIGXFSZ;
-    action.sa_handler = ignored ? SIG_IGN : onPowerOffSignal;
+    action.sa_handler = onPowerOffSignal;
     // The first one asks; should the machine not come to a poll, the next one ends it.
-    action.sa_flags = ignored ? 0 : SA_RESETHAND | SA_RESTART;
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
     sigaction(kCaught[i], &action, &saved_[i]);
     // What the caller ignores stays ignored (nohup).
-    if (!ignored && saved_[i].sa_handler == SIG_IGN) sigaction(kCaught[i], &saved_[i], nullptr);
+    if (saved_[i].sa_handler == SIG_IGN) sigaction(kCaught[i], &saved_[i], nullptr);
   }
 }
 

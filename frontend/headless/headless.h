@@ -16,8 +16,7 @@ class HeadlessFrontEnd final : public FrontEnd {
 
   // With Signals::powerOff, SIGINT, SIGTERM and SIGHUP power the machine off at its next
   // poll, as closing a window does, so the trace ends with poweroff and every output is
-  // written; a second one ends the process at once. SIGPIPE and SIGXFSZ are ignored, so
-  // a write that fails is reported as the error it is. All is put back on destruction.
+  // written; a second one ends the process at once. All is put back on destruction.
   explicit HeadlessFrontEnd(Signals signals = Signals::untouched);
   ~HeadlessFrontEnd() override;
   HeadlessFrontEnd(const HeadlessFrontEnd&) = delete;
@@ -29,7 +28,7 @@ class HeadlessFrontEnd final : public FrontEnd {
   void waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) override;
 
  private:
-  static constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+  static constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP};
 
   bool catching_ = false;
   struct sigaction saved_[sizeof kCaught / sizeof kCaught[0]] = {};

@@ -1,6 +1,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "frontend/web/host.h"
@@ -9,6 +10,16 @@
 
 namespace quirk {
 namespace {
+
+// Each PC colour as the canvas takes it.
+const std::array<std::array<std::uint8_t, 4>, 16> kRgba = [] {
+  std::array<std::array<std::uint8_t, 4>, 16> rgba{};
+  for (std::size_t color = 0; color < rgba.size(); ++color) {
+    const Rgb rgb = pcPalette()[color];
+    rgba[color] = {rgb.r, rgb.g, rgb.b, 255};
+  }
+  return rgba;
+}();
 
 class WebFrontEnd final : public FrontEnd {
  public:
@@ -22,7 +33,7 @@ class WebFrontEnd final : public FrontEnd {
 
   const Screen* shownScreen_ = nullptr;
   std::uint64_t shownVersion_ = 0;
-  Frame frame_{};
+  ColorFrame colors_{};
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(kWidth * kHeight * 4);
   DomKeyMap keys_;
 };
@@ -31,13 +42,10 @@ void WebFrontEnd::present(const Screen& screen) {
   if (&screen == shownScreen_ && screen.version() == shownVersion_) return;
   shownScreen_ = &screen;
   shownVersion_ = screen.version();
-  screen.render(frame_);
-  for (std::size_t i = 0; i < frame_.size(); ++i) {
-    rgba_[i * 4] = frame_[i].r;
-    rgba_[i * 4 + 1] = frame_[i].g;
-    rgba_[i * 4 + 2] = frame_[i].b;
-    rgba_[i * 4 + 3] = 255;
-  }
+  Bands all{};
+  all.fill(kAllBands);
+  screen.render(colors_, all);
+  for (std::size_t i = 0; i < colors_.size(); ++i) std::memcpy(&rgba_[i * 4], kRgba[colors_[i]].data(), 4);
   quirk_web_present(rgba_.data(), kWidth, kHeight);
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #if defined(QUIRK_WITH_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #define QUIRK_X11 1
@@ -86,6 +87,28 @@ int noteConnectionLost(Display*) {
 
 // Called where Xlib would exit: returning leaves the display dead, every later call a no-op.
 void stayAlive(Display*, void*) { markLost(); }
+
+// With SDL_SYSWMEVENT on, every X event comes as one, mouse motion too: only the
+// window's destruction may wake the machine, and it stays in the queue to do so.
+int keepOnlyDestruction(void*, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT) return 1;
+  const SDL_SysWMmsg* msg = event->syswm.msg;
+  if (msg == nullptr || msg->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& x = msg->msg.x11.event;
+  if (x.type != DestroyNotify || x.xdestroywindow.window != guardedWindow) return 0;
+  lost = true;
+  return 1;
+}
+
+// SDL_SetEventFilter empties the queue: what it held (the new window's first events)
+// goes back in.
+void filterEvents(SDL_EventFilter filter) {
+  std::vector<SDL_Event> queued;
+  SDL_Event event{};
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) queued.push_back(event);
+  SDL_SetEventFilter(filter, nullptr);
+  if (!queued.empty()) SDL_PeepEvents(queued.data(), static_cast<int>(queued.size()), SDL_ADDEVENT, 0, 0);
+}
 #endif
 
 }  // namespace
@@ -115,6 +138,7 @@ void guardDisplay(SDL_Window* window) {
   XSetErrorHandler(&noteError);
   XSetIOErrorHandler(&noteConnectionLost);
   XSetIOErrorExitHandler(info.info.x11.display, &stayAlive, nullptr);
+  filterEvents(&keepOnlyDestruction);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #else
   (void)window;
@@ -122,21 +146,5 @@ void guardDisplay(SDL_Window* window) {
 }
 
 bool displayLost() { return lost; }
-
-bool destroyedFromOutside(const SDL_Event& event, SDL_Window* window) {
-#ifdef QUIRK_X11
-  if (event.type != SDL_SYSWMEVENT || event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) {
-    return false;
-  }
-  SDL_SysWMinfo info{};
-  if (!windowInfo(window, info)) return false;
-  const XEvent& x = event.syswm.msg->msg.x11.event;
-  return x.type == DestroyNotify && x.xdestroywindow.window == info.info.x11.window;
-#else
-  (void)event;
-  (void)window;
-  return false;
-#endif
-}
 
 }  // namespace quirk

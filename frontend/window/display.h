@@ -12,13 +12,10 @@ namespace quirk {
 // size of the machine. SDL_RENDER_DRIVER, when set, is the user's choice and wins.
 bool gpuRendering(SDL_Window* window);
 
-// From now on neither an X server that goes away nor an X error about the window (which
-// another client may have destroyed) ends the process, as Xlib would: displayLost()
-// turns true instead, and the machine can power off and write its files.
+// From now on neither an X server that goes away nor an X error about the window ends
+// the process, as Xlib would: displayLost() turns true instead, as it does when another
+// client destroys the window, and the machine can power off and write its files.
 void guardDisplay(SDL_Window* window);
 bool displayLost();
-
-// Whether an SDL_SYSWMEVENT says that someone else destroyed the window.
-bool destroyedFromOutside(const SDL_Event& event, SDL_Window* window);
 
 }  // namespace quirk

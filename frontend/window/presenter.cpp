@@ -13,13 +13,6 @@ namespace {
 
 static_assert(sizeof(Rgb) == 3, "a Frame uploads as packed RGB24");
 
-// The 24-bit colour of each PC colour.
-const std::array<Rgb, 16> kPcColors = [] {
-  std::array<Rgb, 16> colors{};
-  for (int color = 0; color < 16; ++color) colors[color] = pcColor(color);
-  return colors;
-}();
-
 class RendererPresenter final : public Presenter {
  public:
   explicit RendererPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -58,11 +51,16 @@ class RendererPresenter final : public Presenter {
     SDL_RenderPresent(renderer_);
   }
 
-  // The texture may have gone with the device.
+  // The texture keeps the picture, and every draw paints the whole drawable from it;
+  // all rows go up again at the next draw, for the price of one upload.
   void invalidate() override {
-    makeTexture();
     firstChanged_ = 0;
     endChanged_ = kHeight;
+  }
+
+  void deviceReset() override {
+    makeTexture();
+    invalidate();
   }
 
   bool outputSize(int& width, int& height) override {
@@ -76,7 +74,8 @@ class RendererPresenter final : public Presenter {
     if (firstChanged_ >= endChanged_) return;
     const std::size_t first = static_cast<std::size_t>(firstChanged_) * kWidth;
     const std::size_t end = static_cast<std::size_t>(endChanged_) * kWidth;
-    for (std::size_t i = first; i < end; ++i) rgb_[i] = kPcColors[frame[i]];
+    const std::array<Rgb, 16>& palette = pcPalette();
+    for (std::size_t i = first; i < end; ++i) rgb_[i] = palette[frame[i]];
     const SDL_Rect rows{0, firstChanged_, kWidth, endChanged_ - firstChanged_};
     SDL_UpdateTexture(texture_, &rows, &rgb_[first], kWidth * static_cast<int>(sizeof(Rgb)));
     firstChanged_ = kHeight;
@@ -101,6 +100,7 @@ class SurfacePresenter final : public Presenter {
   }
   void draw(const ColorFrame& frame) override;
   void invalidate() override { whole_ = true; }
+  void deviceReset() override { invalidate(); }
   bool outputSize(int& width, int& height) override {
     SDL_GetWindowSize(window_, &width, &height);
     return width > 0 && height > 0;
@@ -176,7 +176,8 @@ void SurfacePresenter::draw(const ColorFrame& frame) {
   }
   if (picture_.w <= 0 || picture_.h <= 0) return;
   for (int color = 0; color < 16; ++color) {
-    surfaceColors_[color] = SDL_MapRGB(surface->format, kPcColors[color].r, kPcColors[color].g, kPcColors[color].b);
+    const Rgb rgb = pcPalette()[color];
+    surfaceColors_[color] = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
   }
   const bool direct = surface->format->BytesPerPixel == sizeof(Uint32);
   if (whole_ || !direct) {

@@ -14,6 +14,7 @@ namespace quirk {
 // The first draw() paints the whole frame; later ones only the bands changed() has
 // marked since, until invalidate() says the window's contents may have gone (exposed,
 // resized, full screen switched) and the next draw() paints it all again.
+// deviceReset() says the renderer lost its textures as well.
 class Presenter {
  public:
   virtual ~Presenter() = default;
@@ -21,6 +22,7 @@ class Presenter {
   virtual void changed(const Bands& bands) = 0;
   virtual void draw(const ColorFrame& frame) = 0;
   virtual void invalidate() = 0;
+  virtual void deviceReset() = 0;
   // The drawable's size in pixels; false when there is none to draw into.
   virtual bool outputSize(int& width, int& height) = 0;
 };

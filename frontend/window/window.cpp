@@ -236,12 +236,12 @@ void WindowFrontEnd::handle(const SDL_Event& event, InputSink& sink) {
       }
       break;
     case SDL_RENDER_DEVICE_RESET:
+      presenter_->deviceReset();
+      needsRedraw_ = true;
+      break;
     case SDL_RENDER_TARGETS_RESET:
       presenter_->invalidate();
       needsRedraw_ = true;
-      break;
-    case SDL_SYSWMEVENT:
-      if (destroyedFromOutside(event, window_)) sink.powerOffRequested();
       break;
     case SDL_KEYDOWN:
       handleKeyDown(event.key, sink);

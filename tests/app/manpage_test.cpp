@@ -1,22 +1,20 @@
 // The man page says what --help says: the same options and the same keys.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 
 #include "app/options.h"
+#include "tests/support/tempdisk.h"
 
 namespace quirk {
 namespace {
 
 std::string manPage() {
-  std::ifstream in(std::string(QUIRK_SOURCE_DIR) + "/data/quirk.6.in");
-  std::ostringstream text;
-  text << in.rdbuf();
+  const std::string text = test::slurp(std::string(QUIRK_SOURCE_DIR) + "/data/quirk.6.in");
   // roff writes a plain hyphen as \-.
-  return std::regex_replace(text.str(), std::regex(R"(\\-)"), "-");
+  return std::regex_replace(text, std::regex(R"(\\-)"), "-");
 }
 
 std::set<std::string> longOptions(const std::string& text) {

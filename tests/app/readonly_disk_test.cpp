@@ -4,8 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "tests/support/tempdisk.h"
 
@@ -45,15 +44,11 @@ TEST(ReadOnlyDisk, SetupStopsAndKeepsTheOldFiles) {
   EXPECT_EQ(disk.read("GO.BAT"), "ECHO OFF\r\nPICKER7\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(disk.path()), {}), 2);
 
-  std::ifstream trace(out / "trace.txt");
-  std::stringstream events;
-  events << trace.rdbuf();
-  EXPECT_NE(events.str().find("open SETUP.dat write failed"), std::string::npos) << events.str();
-  EXPECT_NE(events.str().find("fatal setup Cannot open SETUP.dat for writing"), std::string::npos) << events.str();
-  std::ifstream dump(out / "dump.txt");
-  std::stringstream screen;
-  screen << dump.rdbuf();
-  EXPECT_NE(screen.str().find("Cannot open SETUP.dat for"), std::string::npos) << screen.str();
+  const std::string events = test::slurp(out / "trace.txt");
+  EXPECT_NE(events.find("open SETUP.dat write failed"), std::string::npos) << events;
+  EXPECT_NE(events.find("fatal setup Cannot open SETUP.dat for writing"), std::string::npos) << events;
+  const std::string screen = test::slurp(out / "dump.txt");
+  EXPECT_NE(screen.find("Cannot open SETUP.dat for"), std::string::npos) << screen;
   fs::remove_all(out);
 }
 

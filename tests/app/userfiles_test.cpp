@@ -5,6 +5,8 @@
 #include <fstream>
 #include <map>
 
+#include "tests/support/tempdisk.h"
+
 namespace quirk {
 namespace {
 
@@ -45,21 +47,20 @@ TEST(UserFiles, FollowTheXdgBaseFolders) {
 }
 
 TEST(UserFiles, ASettingsFileIsReadWhenThere) {
-  const std::filesystem::path folder = testing::TempDir() + "quirk-userfiles";
-  std::filesystem::create_directories(folder);
+  const test::TempDisk temp;
+  const std::filesystem::path& folder = temp.path();
   EXPECT_FALSE(readSettingsFile(folder / "none.conf", "/h"));
   EXPECT_THROW(readSettingsFile(folder, "/h"), OptionError);
 }
 
 TEST(UserFiles, MakeDiskFolderMakesParentsOnceAndRefusesAFile) {
-  const std::filesystem::path root = testing::TempDir() + "quirk-makedisk";
-  std::filesystem::remove_all(root);
+  const test::TempDisk temp;
+  const std::filesystem::path root = temp.path() / "disk";
   EXPECT_TRUE(makeDiskFolder(root / "a" / "b"));
   EXPECT_TRUE(std::filesystem::is_directory(root / "a" / "b"));
   EXPECT_FALSE(makeDiskFolder(root / "a" / "b"));
   { std::ofstream(root / "file") << "x"; }
   EXPECT_THROW(makeDiskFolder(root / "file"), std::runtime_error);
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -10,10 +10,6 @@
 
 namespace quirk {
 
-bool operator==(const WindowState& a, const WindowState& b) {
-  return a.size.width == b.size.width && a.size.height == b.size.height && a.fullscreen == b.fullscreen;
-}
-
 std::ostream& operator<<(std::ostream& out, const WindowState& state) {
   return out << state.size.width << "x" << state.size.height << (state.fullscreen ? " full screen" : " windowed");
 }

@@ -56,9 +56,7 @@ TEST_P(HeadlessSignal, EndsWithEveryOutputWritten) {
   sigaction(c.signalNumber, &saved, nullptr);
 
   // The trace file is made after the handlers are in place.
-  for (int waited = 0; !fs::exists(out / "trace") && waited < 10000; ++waited) {
-    std::this_thread::sleep_for(milliseconds(1));
-  }
+  waitUntil([&] { return fs::exists(out / "trace"); }, milliseconds(10000));
   quirk.sendSignal(c.signalNumber);
   if (c.ignoredByCaller) {
     std::this_thread::sleep_for(milliseconds(200));

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "tests/support/harness.h"
+#include "tests/support/boot.h"
 
 namespace quirk {
 namespace {
@@ -14,10 +14,7 @@ TEST(TraceLines, OutsideTextCannotForgeAnEvent) {
   // A quoted drive designator runs on over the line end to its closing quote.
   disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\r\n9.00 poweroff\\\"\r\n1\r\n0\r\n0\r\n");
   disk.write("go.bat", "ECHO \"quoted\" C:\\DOS\r\nECHO one\rtwo\r\nPICKER7\r\n");
-  test::RunOptions options;
-  options.command = "GO";
-  options.keys = "xx{Enter}";
-  const test::RunResult run = test::runHeadless(disk, options);
+  const test::RunResult run = test::boot(disk, "GO", "xx{Enter}");
 
   const std::regex event(R"([0-9]+\.[0-9]{2} [a-z]+( [^\r\n]*)?)");
   for (const std::string& line : run.trace) EXPECT_TRUE(std::regex_match(line, event)) << line;

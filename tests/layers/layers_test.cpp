@@ -34,6 +34,7 @@ constexpr std::string_view kHarness = "tests/support/harness.h";
 constexpr std::string_view kGolden = "tests/support/golden.h";
 constexpr std::string_view kBoot = "tests/support/boot.h";
 constexpr std::string_view kShell = "tests/support/shell.h";
+constexpr std::string_view kPlayback = "tests/support/playback.h";  // header-only, no dependencies
 
 const std::vector<Layer>& layers() {
   static const std::vector<Layer> table = {
@@ -63,9 +64,9 @@ const std::vector<Layer>& layers() {
       {"tests/dos/", {"dos/", "common/", "machine/", "tests/support/"}},
       {"tests/app/", {"app/", "machine/", kTempDisk, kShell}},
       {"tests/terminal/", {"tests/terminal/", "frontend/terminal/", "frontend/host/", "machine/", "tests/support/"}},
-      {"tests/window/", {"frontend/window/", "frontend/files/", "frontend/host/", "machine/"}},
+      {"tests/window/", {"frontend/window/", "frontend/files/", "frontend/host/", "machine/", kPlayback}},
       {"tests/web/", {"frontend/web/", "frontend/host/", "machine/", kPrinters}},
-      {"tests/speaker/", {"frontend/speaker/", "frontend/host/", "machine/", kTempDisk}},
+      {"tests/speaker/", {"frontend/speaker/", "frontend/host/", "machine/", kTempDisk, kPlayback}},
       {"tests/desktop/", {"tests/desktop/", kTempDisk, kShell}},
       {"tests/support/", {"tests/support/", "app/", "common/", "machine/", "frontend/"}},
   };

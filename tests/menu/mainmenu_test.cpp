@@ -169,9 +169,7 @@ TEST(MenuStartup, SettingsThatAreNoFileGiveTheMissingSettingsScreen) {
   for (const auto& [name, make] : odd) {
     TempDisk disk;
     make(disk.path() / "setup.dat");
-    test::RunOptions options;
-    options.command = "PICKER7";
-    const RunResult run = test::runHeadless(disk, options);
+    const RunResult run = test::boot(disk, "PICKER7", "");
     EXPECT_EQ(run.row(3).substr(0, 34), "      No setup data file is found.") << name;
     EXPECT_EQ(run.eventsStartingWith("open"), std::vector<std::string>{"open setup.dat read failed"}) << name;
   }

@@ -18,7 +18,7 @@ TEST(SetupEndToEnd, QuirkRunsSetupFromTheCommandLine) {
 
   EXPECT_EQ(disk.read("SETUP.dat"), "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
   EXPECT_EQ(disk.read("go.bat"), "ECHO OFF\r\nPICKER7\r\n");
-  EXPECT_EQ(readFile(dump), readFile(goldenPath("setup-closing")));
+  EXPECT_EQ(slurp(dump), slurp(goldenPath("setup-closing")));
 }
 
 }  // namespace

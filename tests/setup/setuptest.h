@@ -71,11 +71,4 @@ inline std::string goldenPath(const std::string& name) {
   return std::string(QUIRK_SOURCE_DIR) + "/tests/golden/" + name + ".txt";
 }
 
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace quirk::test

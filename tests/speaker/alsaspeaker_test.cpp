@@ -3,18 +3,16 @@
 #include "frontend/speaker/alsaspeaker.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/playback.h"
 #include "tests/support/tempdisk.h"
 
 namespace quirk {
@@ -27,9 +25,7 @@ class AlsaSpeakerTest : public ::testing::Test {
   void SetUp() override {
     std::ofstream(folder_.path() / "asound.conf")
         << "pcm.!default { type file slave.pcm { type null } file \"" << raw().string() << "\" format \"raw\" }\n";
-    setenv("ALSA_CONFIG_PATH", (folder_.path() / "asound.conf").c_str(), 1);
   }
-  void TearDown() override { unsetenv("ALSA_CONFIG_PATH"); }
 
   std::filesystem::path raw() const { return folder_.path() / "speaker.raw"; }
   std::uintmax_t written() const {
@@ -48,15 +44,9 @@ class AlsaSpeakerTest : public ::testing::Test {
     }
     ADD_FAILURE() << "the device never went idle";
   }
-  std::vector<float> samples() const {
-    std::ifstream in(raw(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> out(bytes.size() / sizeof(float));
-    std::copy_n(bytes.data(), out.size() * sizeof(float), reinterpret_cast<char*>(out.data()));
-    return out;
-  }
 
   test::TempDisk folder_;
+  test::ScopedEnv config_{"ALSA_CONFIG_PATH", (folder_.path() / "asound.conf").string()};
 };
 
 // Runs of loud samples (above 0.2), split by at least 10 ms below it.
@@ -88,20 +78,14 @@ TEST_F(AlsaSpeakerTest, PlaysEachToneBetweenSilencesAndStopsBetweenThem) {
   EXPECT_EQ(written(), idle) << "the device runs on with no tone";
   speaker.reset();
 
-  const std::vector<float> all = samples();
+  const std::vector<float> all = test::readFloats(raw());
   const auto found = bursts(all);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_GT(found[0].first, 100u) << "a lead of silence first";
   for (const auto& [first, last] : found) {
-    int crossings = 0;
-    float peak = 0;
-    for (std::size_t i = first + 1; i <= last; ++i) {
-      if ((all[i] > 0) != (all[i - 1] > 0)) ++crossings;
-      peak = std::max(peak, std::abs(all[i]));
-    }
-    const double seconds = static_cast<double>(last - first) / 44100;
-    EXPECT_NEAR(crossings / seconds / 2, 1000, 30);
-    EXPECT_NEAR(peak, 0.25f, 0.02f);
+    const test::Tone tone = test::measureTone(all, first, last);
+    EXPECT_NEAR(tone.hz, 1000, 30);
+    EXPECT_NEAR(tone.peak, 0.25f, 0.02f);
   }
   EXPECT_EQ(all.back(), 0.0f) << "ends in silence";
 }

@@ -10,6 +10,7 @@
 #include "frontend/terminal/chafamatcher.h"
 #include "frontend/terminal/pixelimages.h"
 #include "frontend/terminal/screenpainter.h"
+#include "machine/drawing.h"
 #include "tests/support/boot.h"
 #include "tests/terminal/vtmodel.h"
 
@@ -236,10 +237,7 @@ class CursorOnTheSelection : public ::testing::TestWithParam<ChooserCase> {};
 TEST_P(CursorOnTheSelection, AfterEveryRepaint) {
   test::TempDisk disk;
   disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
-  test::RunOptions options;
-  options.command = GetParam().command;
-  options.keys = GetParam().keys;
-  const test::RunResult run = test::runHeadless(disk, options);
+  const test::RunResult run = test::boot(disk, GetParam().command, GetParam().keys);
   ScreenPainter painter({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {40, 25, 0, 0});
   VtModel vt(40, 25);
   std::string out;
@@ -352,17 +350,7 @@ class PainterGraphics : public Painter {
     }
   }
   // One outline of a band along the edge, as the splash draws them.
-  void drawOutline(int i, int color) { drawFrame(screen_, i, i, 319 - i, 199 - i, color); }
-  static void drawFrame(Screen& screen, int x0, int y0, int x1, int y1, int color) {
-    for (int x = x0; x <= x1; ++x) {
-      screen.setPixel(x, y0, color);
-      screen.setPixel(x, y1, color);
-    }
-    for (int y = y0; y <= y1; ++y) {
-      screen.setPixel(x0, y, color);
-      screen.setPixel(x1, y, color);
-    }
-  }
+  void drawOutline(int i, int color) { drawBox(screen_, {i, i}, {319 - i, 199 - i}, color, false); }
 
   // Every pixel of the terminal: the PC's pixels where the image lies, black elsewhere.
   // Sixel colours are given in percent, so a channel may be one off.
@@ -418,7 +406,7 @@ TEST_F(PainterGraphics, SymbolsDrawnPieceByPieceMatchTheWholePictureDrawnAtOnce)
   paint();
   for (int step = 0; step < 30; ++step) {
     drawOutline(19 - step % 20, (step * 5 + 3) % 16);
-    if (step == 12) drawFrame(screen_, 51, 149, 65, 163, 14);  // a ring about a letter
+    if (step == 12) drawBox(screen_, {51, 149}, {65, 163}, 14, false);  // a ring about a letter
     paint();
   }
   ScreenPainter fresh({false, ColorDepth::trueColor, TerminalGraphics::symbols}, size_, TerminalText{},
@@ -587,7 +575,7 @@ TEST_P(Margins, NoCellShowsTheTerminalsOwnBackground) {
   start(margin.config, margin.size);
   if (margin.graphics) {
     screen_.setMode(kEgaMode);
-    drawFrame(screen_, 0, 0, 319, 199, 14);
+    drawBox(screen_, {0, 0}, {319, 199}, 14, false);
   } else {
     write(12, 15, "Pendulum", 15, 0);
   }

@@ -125,6 +125,19 @@ class Page:
                 raise TimeoutError("still not true after %ds: %s" % (timeout, expression))
             await asyncio.sleep(0.02)
 
+    async def wait_for_machine(self):
+        """Until the page's machine has shown its first screen."""
+        await self.wait_until("window.quirkTest && quirkTest.load().presents > 0")
+
+    async def set_disk(self, files):
+        """Writes the files (name: text) on the page's disk, keeps it, and loads the page
+        again on it."""
+        for name, text in files.items():
+            await self.evaluate("Module.FS.writeFile('/disk/%s', %s)" % (name, json.dumps(text)))
+        await self.evaluate("quirkTest.diskSaved()")
+        await self.reload()
+        await self.wait_for_machine()
+
     async def type(self, key):
         name, code, key_code, text = key[:4]
         modifiers = key[4] if len(key) > 4 else 0
@@ -285,6 +298,11 @@ class Browser:
                 self.process.wait()
         if self.profile:
             shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def metric(reply, name):
+    """One figure of a Performance.getMetrics reply."""
+    return next(m["value"] for m in reply["metrics"] if m["name"] == name)
 
 
 def decode_png(data):

@@ -67,6 +67,7 @@ class Run:
         self.native = native
         self.log = log
         self.keep = keep
+        self.shown_size = None  # the page's picture after the last step walked
 
     async def wait_for_screen(self, expected, region, what, key_wait=True, timeout=15):
         """Until the canvas holds the expected picture and the machine waits (for a key,
@@ -102,6 +103,7 @@ class Run:
             size = await self.wait_for_screen(self.native.screenshot(disk, done), region,
                                               "after %r" % (done or "(start)"), key_wait)
             self.log("  same pixels after %-40s (shown at %dx%d)" % (repr(done or "(start)"), size[0], size[1]))
+            self.shown_size = size
         return done
 
     async def disk_files(self):
@@ -157,7 +159,7 @@ async def scenario(args, log):
         page = await chrome.new_page()
         run = Run(page, native, log, args.keep)
         await page.goto(site.url + "?test")
-        await page.wait_until("window.quirkTest && quirkTest.load().presents > 0")
+        await page.wait_for_machine()
         load = await page.evaluate("quirkTest.load()")
         log("  first screen %.0f ms after the page's start" % load["firstScreenMs"])
 
@@ -176,7 +178,7 @@ async def scenario(args, log):
             raise Failure("the page's disk %s differs from quirk's %s"
                           % (sorted(await run.disk_files()), sorted(native_files(written))))
         await page.reload()
-        await page.wait_until("window.quirkTest && quirkTest.load().presents > 0")
+        await page.wait_for_machine()
         if await run.disk_files() != native_files(written):
             raise Failure("after the reload the disk holds %s" % sorted(await run.disk_files()))
         passed("setup.dat and go.bat have quirk's bytes and survive a reload")
@@ -186,10 +188,10 @@ async def scenario(args, log):
         done = ""
         for index, step in enumerate(MENU_STEPS):
             done = await run.walk(written, done, [step])
-            window_width = (await page.shown_rgb())[1][0]
             if index == 1:
                 splash_at = await page.evaluate("quirkTest.audio()")
         passed("GO's notice, splash (graphics mode), menu and activity are quirk's pixels")
+        window_width = run.shown_size[0]
 
         # The key that ended the splash beeped through Web Audio.
         audio = await page.evaluate("quirkTest.audio()")
@@ -207,7 +209,7 @@ async def scenario(args, log):
         await asyncio.sleep(3)
         after = await page.evaluate("quirkTest.load()")
         metrics_after = await page.send("Performance.getMetrics")
-        task = metric(metrics_after, "TaskDuration") - metric(metrics_before, "TaskDuration")
+        task = browser.metric(metrics_after, "TaskDuration") - browser.metric(metrics_before, "TaskDuration")
         elapsed = (after["now"] - before["now"]) / 1000
         audio = await page.evaluate("quirkTest.audio()")
         # The test's own calls into the page are tasks too: a few milliseconds.
@@ -258,7 +260,7 @@ async def scenario(args, log):
         await page.send("Page.handleJavaScriptDialog", {"accept": True})
         await confirm
         await page.event("Page.loadEventFired", timeout=20)
-        await page.wait_until("window.quirkTest && quirkTest.load().presents > 0")
+        await page.wait_for_machine()
         if await run.disk_files() != {}:
             raise Failure("the new disk holds %s" % sorted(await run.disk_files()))
         fresh = empty_disk(work)
@@ -283,7 +285,7 @@ async def scenario(args, log):
             private = await chrome.new_page()
             await private.send("Page.addScriptToEvaluateOnNewDocument", {"source": source})
             await private.goto(site.url + "?test")
-            await private.wait_until("window.quirkTest && quirkTest.load().presents > 0")
+            await private.wait_for_machine()
             status = await private.evaluate("document.getElementById('status').textContent")
             if await private.evaluate("quirkTest.diskLasts()") or "no disk" not in status:
                 raise Failure("%s: the page says %r" % (how, status))
@@ -297,10 +299,6 @@ async def scenario(args, log):
         site.close()
         shutil.rmtree(work, ignore_errors=True)
     return checks, True
-
-
-def metric(reply, name):
-    return next(m["value"] for m in reply["metrics"] if m["name"] == name)
 
 
 def main():

@@ -8,47 +8,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "frontend/window/window.h"
+#include "tests/support/playback.h"
 
 namespace quirk {
 namespace {
 
-// Sets an environment variable for the scope and puts back what was there.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-std::vector<float> readFloats(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::copy_n(bytes.data(), samples.size() * sizeof(float), reinterpret_cast<char*>(samples.data()));
-  return samples;
-}
+using test::ScopedEnv;
 
 TEST(SdlSpeakerTest, PlaysASquareWaveAtAModerateLevelAndStops) {
   std::string pattern = (std::filesystem::temp_directory_path() / "quirk-speaker-XXXXXX").string();
@@ -65,7 +35,7 @@ TEST(SdlSpeakerTest, PlaysASquareWaveAtAModerateLevelAndStops) {
     speaker->stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
   }
-  const std::vector<float> samples = readFloats(raw);
+  const std::vector<float> samples = test::readFloats(raw);
   std::filesystem::remove_all(folder);
 
   const auto loud = [](float s) { return std::abs(s) > 0.2f; };
@@ -83,14 +53,9 @@ TEST(SdlSpeakerTest, PlaysASquareWaveAtAModerateLevelAndStops) {
   const double seconds = static_cast<double>(last - first) / 44100;
   EXPECT_GT(seconds, 0.2);
   EXPECT_LT(seconds, 0.45);
-  int crossings = 0;
-  float peak = 0;
-  for (auto s = first + 1; s < last; ++s) {
-    if ((*s > 0) != (*(s - 1) > 0)) ++crossings;
-    peak = std::max(peak, std::abs(*s));
-  }
-  EXPECT_NEAR(crossings / seconds / 2, 1000, 20);
-  EXPECT_NEAR(peak, 0.25f, 0.02f) << "about -12 dBFS";
+  const test::Tone tone = test::measureTone(samples, first - samples.begin(), last - samples.begin() - 1);
+  EXPECT_NEAR(tone.hz, 1000, 20);
+  EXPECT_NEAR(tone.peak, 0.25f, 0.02f) << "about -12 dBFS";
 }
 
 // The one line that says so is quirk's to write, once (see BackgroundSpeaker).

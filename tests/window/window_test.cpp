@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "frontend/window/screenshot.h"
 #include "machine/screen.h"
 
 namespace quirk {
@@ -32,6 +31,10 @@ std::ostream& operator<<(std::ostream& out, const KeyPress& key) {
       return out << "capsLock";
   }
   return out;
+}
+
+std::ostream& operator<<(std::ostream& out, const WindowState& state) {
+  return out << state.size.width << "x" << state.size.height << (state.fullscreen ? " full screen" : " windowed");
 }
 
 namespace {
@@ -359,6 +362,13 @@ TEST_P(WindowPictureTest, AnUnchangedScreenIsNotDrawnAgain) {
   paintOver();
   send({windowEvent(SDL_WINDOWEVENT_EXPOSED)});
   expectShown(screen_);
+
+  // A renderer that lost its textures with the device.
+  SDL_Event reset{};
+  reset.type = SDL_RENDER_DEVICE_RESET;
+  paintOver();
+  send({reset});
+  expectShown(screen_);
 }
 
 // A client may ask the X server for a window of 32767x32767, which would take gigabytes
@@ -431,12 +441,8 @@ TEST_F(WindowTest, StartsAtASizeAskedForAndTellsHowItWasLeft) {
   frontEnd_->shutdown();
 
   ASSERT_EQ(told->size(), 3u);
-  const std::pair<int, int> sizes[] = {{800, 650}, {usable.w, usable.h - 48}, {640, 480}};
-  const bool fullscreen[] = {true, false, false};
-  for (std::size_t i = 0; i < told->size(); ++i) {
-    EXPECT_EQ((std::pair{(*told)[i].size.width, (*told)[i].size.height}), sizes[i]) << i;
-    EXPECT_EQ((*told)[i].fullscreen, fullscreen[i]) << i;
-  }
+  const WindowState expected[] = {{{800, 650}, true}, {{usable.w, usable.h - 48}, false}, {{640, 480}, false}};
+  for (std::size_t i = 0; i < told->size(); ++i) EXPECT_EQ((*told)[i], expected[i]) << i;
 }
 
 // Ctrl+M turns the host's sound off and on, says so in the title, and is no PC key.
