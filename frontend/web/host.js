@@ -5,6 +5,10 @@ mergeInto(LibraryManager.library, {
     Module.quirkHost.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
   },
 
+  quirk_web_speak: function (text) {
+    Module.quirkHost.speak(UTF8ToString(text));
+  },
+
   // Asyncify unwinds the machine's stack here and winds it back when the page calls
   // wakeUp; called back at once, it returns without unwinding.
   quirk_web_wait: function (milliseconds) {

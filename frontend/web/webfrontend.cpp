@@ -2,10 +2,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/web/host.h"
 #include "frontend/web/keymap.h"
+#include "frontend/web/spokenscreen.h"
 #include "frontend/web/web.h"
 
 namespace quirk {
@@ -33,13 +37,21 @@ class WebFrontEnd final : public FrontEnd {
 
   const Screen* shownScreen_ = nullptr;
   std::uint64_t shownVersion_ = 0;
+  std::pair<int, int> shownCursor_{};
+  SpokenScreen spoken_;
   ColorFrame colors_{};
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(kWidth * kHeight * 4);
   DomKeyMap keys_;
 };
 
 void WebFrontEnd::present(const Screen& screen) {
-  if (&screen == shownScreen_ && screen.version() == shownVersion_) return;
+  // A cursor moved alone changes no pixel, but moves what a screen reader reads.
+  const std::pair<int, int> cursor{screen.cursorRow(), screen.cursorColumn()};
+  const bool samePicture = &screen == shownScreen_ && screen.version() == shownVersion_;
+  if (samePicture && cursor == shownCursor_) return;
+  shownCursor_ = cursor;
+  if (const std::optional<std::string> text = spoken_.update(screen)) quirk_web_speak(text->c_str());
+  if (samePicture) return;
   shownScreen_ = &screen;
   shownVersion_ = screen.version();
   Bands all{};
