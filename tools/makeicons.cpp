@@ -38,7 +38,7 @@ constexpr int kBadgeWidth = 61;
 constexpr int kBadgeHeight = 61;
 constexpr double kPixelAspect = 1.2;  // 320x200 shown at 4:3
 
-constexpr std::array<int, 6> kSizes = {16, 32, 48, 64, 128, 256};
+constexpr std::array<int, 8> kSizes = {16, 32, 48, 64, 128, 192, 256, 512};
 constexpr int kTableSize = 64;
 
 struct Rgba {
