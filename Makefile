@@ -88,8 +88,10 @@ fuzz:
 clean:
 	rm -rf $(BUILD) $(DEB_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
 
+# Built for size: every byte of quirk.wasm is waited for before the first screen.
 $(WEB_BUILD)/CMakeCache.txt:
-	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  '-DCMAKE_CXX_FLAGS_MINSIZEREL=-Oz -DNDEBUG'
 
 web:
 	@./tools/install-deps web

@@ -26,6 +26,31 @@ mergeInto(LibraryManager.library, {
     return event.flags;
   },
 
+  // fsync as the disk needs it: it waits for the disk's database, and fails (EIO) when
+  // the database refused the write. Emscripten's own Asyncify fsync hands the machine a
+  // function where the error code should be, which reads as success.
+  fd_sync__deps: ['$SYSCALLS', '$FS'],
+  fd_sync__sig: 'ii',
+  fd_sync: function (fd) {
+    var stream;
+    try {
+      stream = SYSCALLS.getStreamFromFD(fd);
+    } catch (error) {
+      if (!(error instanceof FS.ErrnoError)) throw error;
+      return error.errno;
+    }
+    return Asyncify.handleSleep(function (wakeUp) {
+      var mount = stream.node.mount;
+      if (!mount.type.syncfs) {
+        wakeUp(0);
+        return;
+      }
+      mount.type.syncfs(mount, false, function (error) {
+        wakeUp(error ? {{{ cDefine('EIO') }}} : 0);
+      });
+    });
+  },
+
   quirk_web_power_off: function () {
     Module.quirkHost.powerOff();
   },

@@ -647,7 +647,10 @@
   document.addEventListener('focusout', function () {
     setTimeout(showKeys, 0);
   });
-  box.addEventListener('mousedown', function () {
+  // A click on the picture gives it the keys, and keeps them there.
+  box.addEventListener('mousedown', function (event) {
+    event.preventDefault();
+    audio.start();
     takeKeys();
   });
   if (window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) showStrip(true);

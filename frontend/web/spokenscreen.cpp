@@ -92,42 +92,44 @@ std::string SpokenScreen::whole() const {
 }
 
 std::optional<std::string> SpokenScreen::update(const Screen& screen) {
-  std::array<std::string, kRows> rows;
+  Rows rows;
   for (int row = 1; row <= kRows; ++row) rows[row - 1] = rowText(screen, row);
   const std::string selection =
       screen.graphics() ? std::string() : std::to_string(screen.cursorRow()) + '\n' + selectedItem(screen);
-
   const bool newMode = screen.mode() != mode_;
+  const bool newText = rows != rows_;
+  const bool newSelection = selection != selection_;
+  mode_ = screen.mode();
+  rows_ = rows;
+  selection_ = selection;
+  if (!newMode && !newText && !newSelection) return std::nullopt;
+
   std::vector<int> changed;
   for (int i = 0; i < kRows; ++i) {
-    if (rows[i] != rows_[i]) changed.push_back(i);
+    if (rows[i] != base_[i]) changed.push_back(i);
   }
   // Scrolled: every row moved up, but for the last ones, which are new (the row being
   // written when the screen scrolled, and those under it).
   int scrolled = 0;
-  for (int by = 1; by <= kMostScrolledRows && scrolled == 0 && changed.size() > 2; ++by) {
+  for (int by = 1; by <= kMostScrolledRows && scrolled == 0 && changed.size() >= kNewScreenRows; ++by) {
     bool same = true;
-    for (int i = 0; i + by + 1 < kRows && same; ++i) same = rows[i] == rows_[i + by];
+    for (int i = 0; i + by + 1 < kRows && same; ++i) same = rows[i] == base_[i + by];
     if (same) scrolled = by;
   }
-  const std::string selectionBefore = selection_;
-  mode_ = screen.mode();
-  rows_ = rows;
-  selection_ = selection;
 
   std::string spoken;
-  if (newMode || (screen.graphics() && !changed.empty())) {
+  if (newMode || (screen.graphics() && newText)) {
     spoken = whole();
+  } else if (!newText) {
+    spoken = selection.substr(selection.find('\n') + 1);
   } else if (scrolled > 0) {
     spoken = joined({rows.end() - scrolled - 1, rows.end()});
   } else if (static_cast<int>(changed.size()) >= kNewScreenRows) {
     spoken = whole();
-  } else if (!changed.empty()) {
+  } else {
     std::vector<std::string> lines;
     for (const int i : changed) lines.push_back(rows[i]);
     spoken = joined(lines);
-  } else if (selection != selectionBefore) {
-    spoken = selection.substr(selection.find('\n') + 1);
   }
   if (spoken.empty()) return std::nullopt;
   return spoken;

@@ -12,7 +12,8 @@ self.addEventListener('install', (event) => {
   event.waitUntil(
     caches
       .open(kCache)
-      .then((cache) => cache.addAll(kFiles))
+      // From the server, not the browser's cache, which may hold the page of the last build.
+      .then((cache) => cache.addAll(kFiles.map((file) => new Request(file, { cache: 'reload' }))))
       .then(() => self.skipWaiting()),
   );
 });

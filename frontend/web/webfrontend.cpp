@@ -75,7 +75,10 @@ void WebFrontEnd::deliverKeys(InputSink& sink) {
     const int flags = quirk_web_take_key(key.data(), key.size(), &text, code.data(), code.size());
     if (flags < 0) return;
     const DomKeyEvent event = DomKeyEvent::fromFlags(flags, key.data(), static_cast<char32_t>(text), code.data());
-    for (const KeyPress& press : keys_.translate(event)) sink.keyPressed(press);
+    for (const KeyPress& press : keys_.translate(event)) {
+      spoken_.keyPressed();
+      sink.keyPressed(press);
+    }
   }
 }
 

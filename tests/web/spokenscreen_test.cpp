@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -15,19 +16,35 @@ namespace {
 
 const std::string kSettings = "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n";
 
-// What the page's live region is given at each present of a headless run.
+// What the page's live region is given at each present of a headless run, with the keys
+// coming from the front end as the page's do: one at a poll after each present, so none
+// is typed ahead of a screen. The machine runs on for a while after the last.
 class ListeningFrontEnd final : public FrontEnd {
  public:
+  explicit ListeningFrontEnd(const std::string& keys) {
+    for (const ScriptedKey& key : KeyScript::parse(keys).keys) keys_.push_back(key.key);
+  }
   bool realTime() const override { return false; }
   void present(const Screen& screen) override {
     if (auto text = spoken_.update(screen)) heard.push_back(*text);
+    presented_ = true;
   }
-  void waitForInput(std::chrono::steady_clock::time_point, InputSink&) override {}
+  void waitForInput(std::chrono::steady_clock::time_point, InputSink& sink) override {
+    if (!presented_) return;
+    presented_ = false;
+    if (!keys_.empty()) {
+      spoken_.keyPressed();
+      sink.keyPressed(keys_.front());
+      keys_.pop_front();
+    }
+  }
 
   std::vector<std::string> heard;
 
  private:
   SpokenScreen spoken_;
+  std::deque<KeyPress> keys_;
+  bool presented_ = false;
 };
 
 std::vector<std::string> listen(const std::string& keys, const std::string& settings = kSettings) {
@@ -35,8 +52,8 @@ std::vector<std::string> listen(const std::string& keys, const std::string& sett
   if (!settings.empty()) disk.write("setup.dat", settings);
   MachineConfig config;
   config.disk = disk.path();
-  config.keys = KeyScript::parse(keys);
-  ListeningFrontEnd frontEnd;
+  config.keys = KeyScript::parse("{pause 200}");  // the time the machine runs, in ticks
+  ListeningFrontEnd frontEnd(keys);
   Machine machine(config, frontEnd);
   installPrograms(machine);
   runToPowerOff(machine, std::string("PICKER7"), true);
@@ -56,7 +73,7 @@ TEST(SpokenScreen, TheNoticeIsReadWholeWithoutItsRules) {
 }
 
 TEST(SpokenScreen, TheSplashIsAPictureThatAsksForAKey) {
-  const std::vector<std::string> heard = listen("x{pause 30}");
+  const std::vector<std::string> heard = listen("x");
   ASSERT_FALSE(heard.empty());
   const std::string& splash = heard.back();
   EXPECT_EQ(splash.rfind("A picture, with the words:\nAnother Fine Product From", 0), 0u) << splash;
@@ -140,12 +157,30 @@ const Change kChanges[] = {
      nullptr},
 };
 
+TEST(SpokenScreen, WhatChangedSinceTheKeyIsReadTogether) {
+  // A report and then the prompt, presented one after the other after one key: the
+  // second reading holds both, so the report is not lost under the prompt.
+  Screen screen;
+  SpokenScreen spoken;
+  screen.putText("Is this correct?", 7, 0);
+  spoken.update(screen);
+  spoken.keyPressed();
+  screen.newLine(7, 0);
+  screen.putText("Cannot write SETUP.dat", 15, 0);
+  EXPECT_EQ(spoken.update(screen).value_or(""), "Cannot write SETUP.dat");
+  screen.newLine(7, 0);
+  screen.putText("A>", 7, 0);
+  EXPECT_EQ(spoken.update(screen).value_or(""), "Cannot write SETUP.dat\nA>");
+  EXPECT_FALSE(spoken.update(screen)) << "the same screen again is read again";
+}
+
 TEST(SpokenScreen, SmallChangesReadOnlyWhatChanged) {
   for (const Change& change : kChanges) {
     Screen screen;
     SpokenScreen spoken;
     change.before(screen);
     spoken.update(screen);
+    spoken.keyPressed();
     change.after(screen);
     const std::optional<std::string> heard = spoken.update(screen);
     if (change.heard == nullptr) {
