@@ -133,6 +133,10 @@ class Page:
     async def event(self, method, timeout=10):
         return await self.browser.event(method, self.session, timeout)
 
+    async def front(self):
+        """Makes this the tab shown: a hidden tab's timers are slowed to one a second."""
+        await self.send("Page.bringToFront")
+
     async def goto(self, url):
         self.browser.forget(self.session, "Page.loadEventFired")
         await self.send("Page.navigate", {"url": url})

@@ -565,11 +565,13 @@ class Test:
         first = await self.page(site.url + "?test")
         second = await self.page(site.url + "?test")
         empty = empty_disk(self.work)
+        await first.front()
         await self.run(first).walk(empty, "", SETUP_STEPS)
         await first.evaluate("quirkTest.diskSaved()")
         written = self.native.disk_after(empty, SETUP_KEYS)
         # The second tab started on the empty disk; setup there reads the first's files.
         await second.wait_until("quirkTest.diskFiles().length === 2")
+        await second.front()
         run = self.run(second)
         await run.walk(written, "", steps(""), command="SETUP", act=lambda keys: second.type(browser.script_keys("x")[0]))
         # The second confirms other answers: the last confirm wins, in both tabs and on
