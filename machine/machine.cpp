@@ -127,13 +127,16 @@ std::optional<double> Machine::nextScriptedTick() const {
 }
 
 void Machine::idleForKey() {
+  // A pending Caps Lock trap runs at the next tick, whatever else is due. Otherwise
+  // only the next scripted key can come (waking a tick at a time would reach the same
+  // whole tick) or, once the script is done, the host's own keys.
   double wake = std::floor(clock_.now()) + 1;
-  if (pacing_.hostClock) {
-    if (scriptDone_) wake = clock_.now() + 3600 * kTicksPerSecond;
-  } else if (!keyboard_.capsTrapPending()) {
-    // Nothing but the next scripted key can come; waking a tick at a time would reach
-    // the same whole tick. A pending trap runs first, at the next tick as ever.
-    if (const std::optional<double> next = nextScriptedTick()) wake = std::max(wake, std::ceil(*next));
+  if (!keyboard_.capsTrapPending()) {
+    if (const std::optional<double> next = nextScriptedTick()) {
+      wake = std::max(wake, std::ceil(*next));
+    } else {
+      wake = clock_.now() + 3600 * kTicksPerSecond;
+    }
   }
   sleepUntil(wake, true);
   emptyPollTick_.reset();

@@ -65,9 +65,9 @@ class Machine final : private InputSink {
   std::string pollKey();
   // Empties the buffer without polling, so it never types a scripted key.
   void drainKeys() { keyboard_.clear(); }
-  // Sleeps until a key may be there: the next tick, or (real keyboard) a key or the
-  // Caps Lock trap. A headless machine sleeps on to the tick of its next scripted key,
-  // so a long pause costs nothing.
+  // Sleeps until a key may be there: to the tick of the next scripted key, so a long
+  // pause costs nothing, or (script done) until the host has a key; a host key or a
+  // pending Caps Lock trap ends the sleep, and a pending trap wakes it at the next tick.
   void idleForKey();
   // Polls until a key comes and takes it; afterIdle runs after each sleep (the
   // run-time's Caps Lock trap).
