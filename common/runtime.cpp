@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "machine/disk.h"
 #include "machine/drawing.h"
 #include "machine/machine.h"
 #include "machine/number.h"
