@@ -42,7 +42,7 @@ class FieldError final : public FatalError {
 // if its key was pressed, which is what "between steps" means here.
 class Runtime final {
  public:
-  Runtime(Machine& machine, std::string programName, std::optional<ChainData> block);
+  Runtime(Machine& machine, std::optional<ChainData> block);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -112,8 +112,6 @@ class Runtime final {
   // Ends the program with the run-time's error report.
   [[noreturn]] void fatal(const std::string& message);
 
-  const std::string& programName() const { return programName_; }
-
  private:
   struct OpenFile;
 
@@ -124,7 +122,6 @@ class Runtime final {
   void writeLine(std::string_view text);
 
   Machine& machine_;
-  std::string programName_;
   std::optional<ChainData> block_;
   int fg_ = 7;
   int bg_ = 0;
