@@ -34,7 +34,8 @@ constexpr std::string_view kHarness = "tests/support/harness.h";
 constexpr std::string_view kGolden = "tests/support/golden.h";
 constexpr std::string_view kBoot = "tests/support/boot.h";
 constexpr std::string_view kShell = "tests/support/shell.h";
-constexpr std::string_view kPlayback = "tests/support/playback.h";  // header-only, no dependencies
+constexpr std::string_view kPlayback = "tests/support/playback.h";            // header-only, no dependencies
+constexpr std::string_view kRecordingSink = "tests/support/recordingsink.h";  // header-only, the machine's
 
 const std::vector<Layer>& layers() {
   static const std::vector<Layer> table = {
@@ -64,7 +65,8 @@ const std::vector<Layer>& layers() {
       {"tests/dos/", {"dos/", "common/", "machine/", "tests/support/"}},
       {"tests/app/", {"app/", "machine/", kTempDisk, kShell}},
       {"tests/terminal/", {"tests/terminal/", "frontend/terminal/", "frontend/host/", "machine/", "tests/support/"}},
-      {"tests/window/", {"frontend/window/", "frontend/files/", "frontend/host/", "machine/", kPlayback}},
+      {"tests/window/",
+       {"frontend/window/", "frontend/files/", "frontend/host/", "machine/", kPlayback, kPrinters, kRecordingSink}},
       {"tests/web/", {"frontend/web/", "frontend/host/", "machine/", kPrinters}},
       {"tests/speaker/", {"frontend/speaker/", "frontend/host/", "machine/", kTempDisk, kPlayback}},
       {"tests/desktop/", {"tests/desktop/", kTempDisk, kShell}},
