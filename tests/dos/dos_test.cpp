@@ -16,7 +16,7 @@ namespace {
 using test::RunResult;
 using test::TempDisk;
 
-const std::string kHerculesWithMouse = "0\r\n1\r\n14\r\n\"A:\"\r\n1\r\n1\r\n0\r\n";
+const std::string kHerculesWithMouse = test::SetupDat{.monitor = "0", .mouse = "1"}.text();
 const std::string kSixLineBatch = "ECHO OFF\r\nMCURSOR H1 V1\r\nHINIT\r\nHON\r\nPICKER7\r\nHOFF\r\n";
 
 using test::boot;
@@ -266,7 +266,7 @@ TEST(Prompt, ABadSettingsFileIsMendedAtThePromptAsTheReportSays) {
   EXPECT_EQ(run.eventsStartingWith("fatal"),
             (std::vector<std::string>{"fatal PICKER7 setup.dat, line 1: \\\"garbage\\\" is not a number. Type DEL "
                                       "SETUP.DAT at the A> prompt, then SETUP."}));
-  EXPECT_EQ(disk.read("SETUP.dat"), "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  EXPECT_EQ(disk.read("SETUP.dat"), test::defaultSetupDat());
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ constexpr std::string_view kBoot = "tests/support/boot.h";
 constexpr std::string_view kShell = "tests/support/shell.h";
 constexpr std::string_view kPlayback = "tests/support/playback.h";            // header-only, no dependencies
 constexpr std::string_view kRecordingSink = "tests/support/recordingsink.h";  // header-only, the machine's
+constexpr std::string_view kSetupDat = "tests/support/setupdat.h";            // header-only, no dependencies
 
 const std::vector<Layer>& layers() {
   static const std::vector<Layer> table = {
@@ -53,7 +54,7 @@ const std::vector<Layer>& layers() {
       {"frontend/speaker/", {"frontend/speaker/", "frontend/host/", "frontend/modules.h", "machine/"}},
       {"frontend/web/", {"frontend/web/", "frontend/host/", "machine/"}},
       {"app/", {"app/", "menu/", "setup/", "dos/", "common/", "machine/", "frontend/"}},
-      {"fuzz/", {"fuzz/", "app/", "frontend/", "common/", "machine/"}},
+      {"fuzz/", {"fuzz/", "app/", "frontend/", "common/", "machine/", kSetupDat}},
       {"tools/", {"frontend/host/"}},
       {"tools/makeicons.cpp", {"app/", "frontend/", "machine/"}},  // draws the icons with the programs
       {"tests/layers/", {}},
@@ -63,13 +64,13 @@ const std::vector<Layer>& layers() {
       {"tests/menu/", {"menu/", "common/", "machine/", "frontend/headless/", "tests/support/"}},
       {"tests/setup/", {"tests/setup/", "setup/", "common/", "machine/", "frontend/headless/", "tests/support/"}},
       {"tests/dos/", {"dos/", "common/", "machine/", "tests/support/"}},
-      {"tests/app/", {"app/", "machine/", kTempDisk, kShell}},
+      {"tests/app/", {"app/", "machine/", kTempDisk, kShell, kSetupDat}},
       {"tests/terminal/", {"tests/terminal/", "frontend/terminal/", "frontend/host/", "machine/", "tests/support/"}},
       {"tests/window/",
        {"frontend/window/", "frontend/files/", "frontend/host/", "machine/", kPlayback, kPrinters, kRecordingSink}},
       {"tests/web/", {"frontend/web/", "frontend/host/", "machine/", kPrinters}},
       {"tests/speaker/", {"frontend/speaker/", "frontend/host/", "machine/", kTempDisk, kPlayback}},
-      {"tests/desktop/", {"tests/desktop/", kTempDisk, kShell}},
+      {"tests/desktop/", {"tests/desktop/", kTempDisk, kShell, kSetupDat}},
       {"tests/support/", {"tests/support/", "app/", "common/", "machine/", "frontend/"}},
   };
   return table;

@@ -23,7 +23,7 @@ namespace quirk::test {
 namespace {
 
 std::string settingsFor(const std::string& monitor, const std::string& sound = "1") {
-  return monitor + "\r\n" + sound + "\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n";
+  return SetupDat{.monitor = monitor, .sound = sound}.text();
 }
 
 // PICKER7 from a fresh start; the machine powers off at the first key poll after the
