@@ -110,9 +110,7 @@ Host makeHost(const Options& options) {
 #ifdef QUIRK_HAVE_TERMINAL
     TerminalOptions terminal;
     terminal.doubleWidth = options.doubleWidth;
-    if (options.terminalGraphics == "kitty") terminal.graphics = TerminalGraphics::kitty;
-    if (options.terminalGraphics == "sixel") terminal.graphics = TerminalGraphics::sixel;
-    if (options.terminalGraphics == "symbols") terminal.graphics = TerminalGraphics::symbols;
+    terminal.graphics = options.terminalGraphics;
     terminal.symbolMatcher = []() -> std::unique_ptr<SymbolMatcher> {
       std::string error;
       if (const PictureModule* module = loadPictureModule(error)) return module->makeSymbolMatcher();
