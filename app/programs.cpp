@@ -55,11 +55,11 @@ CommandTable commandTable() { return kCommands; }
 void installPrograms(Machine& machine) {
   for (const Command& command : kCommands) {
     if (command.program == nullptr) continue;
-    const std::string name(command.name);
-    machine.install(name, [name, program = command.program](Machine& m, const std::optional<ChainData>& block) {
-      Runtime rt(m, name, block);
-      program(rt);
-    });
+    machine.install(std::string(command.name),
+                    [program = command.program](Machine& m, const std::optional<ChainData>& block) {
+                      Runtime rt(m, block);
+                      program(rt);
+                    });
   }
 }
 

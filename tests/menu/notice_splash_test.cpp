@@ -548,7 +548,7 @@ TEST(Splash, EachSweepRipplesOutwardOneOutlinePerTick) {
   {
     Machine machine(config, recorder);
     machine.install("SPLASH", [](Machine& m, const std::optional<ChainData>& block) {
-      Runtime rt(m, "SPLASH", block);
+      Runtime rt(m, block);
       Menu menu(rt);
       menu.block.monitor = 2;
       showSplash(menu);

@@ -208,7 +208,7 @@ TEST(SetupFlow, CapsLockChangesOnlyItsOwnBit) {
     Machine machine(config, frontEnd);
     int flagsAtQuestion = -1;
     machine.install("setup", [&](Machine& m, const std::optional<ChainData>& block) {
-      Runtime rt(m, "setup", block);
+      Runtime rt(m, block);
       setupProgram(rt);
     });
     // Looked at while the mouse question waits for its key.
