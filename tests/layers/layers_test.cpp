@@ -57,6 +57,7 @@ const std::vector<Layer>& layers() {
       {"fuzz/", {"fuzz/", "app/", "frontend/", "common/", "machine/", kSetupDat}},
       {"tools/", {"frontend/host/"}},
       {"tools/makeicons.cpp", {"app/", "frontend/", "machine/"}},  // draws the icons with the programs
+      {"tools/makemanpage.cpp", {"app/"}},                          // the option table's headings
       {"tests/layers/", {}},
       {"tests/host/", {"frontend/host/"}},
       {"tests/machine/", {"machine/", kTempDisk, kPrinters}},
