@@ -2,7 +2,8 @@
 // folders below it, and nothing under the front ends names a third-party library.
 //
 //   machine (standard library and POSIX only) <- common (the facade) <- menu, setup
-//   dos: machine and common          front ends: machine, frontend/host (and files)
+//   dos: machine, common, and the menu's activities (the titles its stand-ins show)
+//   front ends: machine, frontend/host (and files)
 //   app: everything                  tools: frontend/host (the icon drawer: the programs)
 //
 // A new folder needs its row here before its files pass.
@@ -44,7 +45,7 @@ const std::vector<Layer>& layers() {
       {"common/", {"common/", "machine/"}, true},
       {"menu/", {"menu/", "common/"}, true},
       {"setup/", {"setup/", "common/"}, true},
-      {"dos/", {"dos/", "common/", "machine/"}, true},
+      {"dos/", {"dos/", "common/", "machine/", "menu/activities.h"}, true},
       {"frontend/host/", {"frontend/host/"}, true},
       {"frontend/modules.h", {"machine/"}},
       {"frontend/headless/", {"frontend/headless/", "machine/"}},
@@ -57,14 +58,14 @@ const std::vector<Layer>& layers() {
       {"fuzz/", {"fuzz/", "app/", "frontend/", "common/", "machine/", kSetupDat}},
       {"tools/", {"frontend/host/"}},
       {"tools/makeicons.cpp", {"app/", "frontend/", "machine/"}},  // draws the icons with the programs
-      {"tools/makemanpage.cpp", {"app/"}},                          // the option table's headings
+      {"tools/makemanpage.cpp", {"app/"}},                         // the option table's headings
       {"tests/layers/", {}},
       {"tests/host/", {"frontend/host/"}},
       {"tests/machine/", {"machine/", kTempDisk, kPrinters}},
       {"tests/common/", {"common/", "machine/", kTempDisk, kPrinters, kHarness, kGolden}},
       {"tests/menu/", {"menu/", "common/", "machine/", "frontend/headless/", "tests/support/"}},
       {"tests/setup/", {"tests/setup/", "setup/", "common/", "machine/", "frontend/headless/", "tests/support/"}},
-      {"tests/dos/", {"dos/", "common/", "machine/", "tests/support/"}},
+      {"tests/dos/", {"dos/", "common/", "machine/", "menu/activities.h", "tests/support/"}},
       {"tests/app/", {"app/", "machine/", kTempDisk, kShell, kSetupDat}},
       {"tests/terminal/", {"tests/terminal/", "frontend/terminal/", "frontend/host/", "machine/", "tests/support/"}},
       {"tests/window/",
