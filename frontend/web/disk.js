@@ -1,7 +1,7 @@
 // The machine's disk folder, kept in the browser's IndexedDB: one database for each
 // folder the page is served from, so two copies of the site on one web space keep two
-// disks. The folder lives in memory (MEMFS) while the machine runs; what changed in it
-// goes to the database in one transaction, at every fsync (the machine waits for it, and
+// disks (the page starts to open it at once: quirkStart in index.html). The folder lives
+// in memory (MEMFS) while the machine runs; what changed in it goes to the database in one transaction, at every fsync (the machine waits for it, and
 // a refused transaction makes the fsync fail as a full disk would) and soon after every
 // closed, renamed or removed file. Other tabs of the same page hear of each transaction
 // and read the files again, so none of them writes back files it holds from before.
@@ -16,8 +16,7 @@ function QuirkDisk(page) {
   const kOldName = '/disk';
   const kOldStore = 'FILE_DATA';
 
-  const folder = location.pathname.replace(/[^/]*$/, '');
-  const name = 'quirk disk ' + folder;
+  const name = window.quirkStart.diskName;
   const tab = Math.random().toString(36).slice(2);
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(name) : null;
 
@@ -58,71 +57,26 @@ function QuirkDisk(page) {
     });
   }
 
-  function open(dbName, upgrade) {
-    return new Promise(function (resolve, reject) {
-      const req = indexedDB.open(dbName, 1);
-      req.onupgradeneeded = function (event) {
-        upgrade(req.result, event, req.transaction);
-      };
-      req.onsuccess = function () {
-        resolve(req.result);
-      };
-      req.onerror = function (event) {
-        event.preventDefault();
-        reject(req.error);
-      };
-      req.onblocked = function () {
-        reject(new Error('another tab holds the disk in an older form'));
-      };
-    });
-  }
-
-  // The old disk's files by name, or none when there was none: opened, a database that
-  // did not exist is not made (its upgrade is aborted).
-  function oldFiles() {
-    return new Promise(function (resolve) {
-      let req;
-      try {
-        req = indexedDB.open(kOldName);
-      } catch (error) {
-        resolve(null);
-        return;
-      }
-      req.onupgradeneeded = function () {
-        req.transaction.abort();
-      };
-      req.onerror = function (event) {
-        event.preventDefault();
-        resolve(null);
-      };
-      req.onsuccess = function () {
-        const old = req.result;
-        if (!old.objectStoreNames.contains(kOldStore)) {
-          old.close();
-          resolve(null);
-          return;
+  // Its files by name, none when it holds none.
+  async function oldFiles(old) {
+    try {
+      if (!old.objectStoreNames.contains(kOldStore)) return null;
+      const store = old.transaction(kOldStore).objectStore(kOldStore);
+      const both = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
+      const files = new Map();
+      both[0].forEach(function (key, i) {
+        const file = both[1][i];
+        const base = String(key).slice(kOldName.length + 1);
+        if (String(key).startsWith(kOldName + '/') && !base.includes('/') && file && file.contents) {
+          files.set(base, { contents: file.contents, mode: file.mode, mtime: +file.timestamp });
         }
-        const store = old.transaction(kOldStore).objectStore(kOldStore);
-        Promise.all([request(store.getAllKeys()), request(store.getAll())])
-          .then(function (both) {
-            const files = new Map();
-            both[0].forEach(function (key, i) {
-              const file = both[1][i];
-              const base = String(key).slice(kOldName.length + 1);
-              if (String(key).startsWith(kOldName + '/') && !base.includes('/') && file && file.contents) {
-                files.set(base, { contents: file.contents, mode: file.mode, mtime: +file.timestamp });
-              }
-            });
-            resolve(files);
-          })
-          .catch(function () {
-            resolve(null);
-          })
-          .finally(function () {
-            old.close();
-          });
-      };
-    });
+      });
+      return files.size > 0 ? files : null;
+    } catch (error) {
+      return null;
+    } finally {
+      old.close();
+    }
   }
 
   async function readAll(database, stores) {
@@ -139,36 +93,38 @@ function QuirkDisk(page) {
     return files;
   }
 
-  // Opens the disk's database and reads its files; the first time, a disk kept under
-  // the old name is moved in. Moving is done once for the name, so a disk emptied by
-  // "New disk" stays empty; a move the browser refuses is tried again next time.
+  // Reads the disk's database, which the page started to open at once (quirkStart in
+  // index.html). A disk kept under the old name is moved in the first time, once for
+  // the name, so a disk emptied by "New disk" stays empty; a move the browser refuses
+  // is tried again next time.
   async function start() {
     if (!window.indexedDB) throw new Error('this browser has no IndexedDB');
-    const database = await open(name, function (created) {
-      created.createObjectStore(kFiles);
-      created.createObjectStore(kState);
-    });
+    const early = window.quirkStart;
+    const database = await early.database;
     database.onversionchange = function () {
       database.close();
     };
     db = database;
     const files = await readAll(database, [kFiles, kState]);
-    if (files.moved) return files;
-    const old = await oldFiles();
+    const old = await early.old;
+    if (files.moved || !old) {
+      if (old) old.close();
+      return files;
+    }
+    const moving = await oldFiles(old);
+    if (!moving) return files;
     try {
       const tx = database.transaction([kFiles, kState], 'readwrite');
       const done = finished(tx);
-      if (old) {
-        old.forEach(function (file, base) {
-          tx.objectStore(kFiles).put(file, base);
-        });
-      }
+      moving.forEach(function (file, base) {
+        tx.objectStore(kFiles).put(file, base);
+      });
       tx.objectStore(kState).put(Date.now(), 'moved');
       await done;
     } catch (error) {
       return files;
     }
-    return old ? readAll(database) : files;
+    return readAll(database);
   }
 
   const opened = start();

@@ -58,6 +58,7 @@ def inline_script(text):
 
 def single_page(page, site, source):
     """The page with everything it loads inside it."""
+    page = replaced(page, '<html lang="en"', '<html lang="en" data-self-contained=""')
     svg = "data:image/svg+xml;base64," + base64.b64encode(read(os.path.join(site, "quirk.svg"))).decode()
     page = replaced(page, '<link rel="icon" href="quirk.svg" type="image/svg+xml">',
                     '<link rel="icon" href="%s" type="image/svg+xml">' % svg)

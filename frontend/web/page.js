@@ -21,7 +21,6 @@
   };
   const root = document.documentElement;
   const version = root.dataset.version || '';
-  const wasmBytes = Number(root.dataset.wasmBytes) || 0;
   // The self-contained page carries quirk.wasm and the worklet inside it.
   const embeddedWasm = $('quirk-wasm');
   const embeddedWorklet = $('quirk-worklet');
@@ -367,8 +366,8 @@
     node: null,
     worklet: false,
     speaker: 0,
-    muted: remembered('quirk.muted') === '1',
-    level: Number(remembered('quirk.volume') || 100),
+    muted: false, // as remembered, read once the first screen is up
+    level: 100,
     silentFrames: 0,
     audibleBuffers: 0,
     peak: 0,
@@ -465,18 +464,18 @@
       return peak > 0;
     },
 
-    setMuted: function (muted) {
+    setMuted: function (muted, keep) {
       this.muted = muted;
-      remember('quirk.muted', muted ? '1' : '0');
+      if (keep) remember('quirk.muted', muted ? '1' : '0');
       soundButton.textContent = muted ? 'Sound: off' : 'Sound: on';
       soundButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
     },
 
     // 0 to 100; heard as loudness, so the level goes as its square.
-    setLevel: function (level) {
+    setLevel: function (level, keep) {
       this.level = Math.min(100, Math.max(0, level));
       volume.value = this.level;
-      remember('quirk.volume', String(this.level));
+      if (keep) remember('quirk.volume', String(this.level));
       if (this.gain) this.gain.gain.value = (this.level / 100) * (this.level / 100);
     },
   };
@@ -486,34 +485,6 @@
   function failed(what) {
     loading('The disk could not start.', 0);
     notice('The disk could not start: ' + what);
-  }
-
-  // quirk.wasm with its progress against the size written into the page (a server that
-  // compresses sends fewer bytes, but the body counted is the file's). Compiled as it
-  // comes.
-  async function fetchWasm(imports) {
-    const response = await fetch(versioned('quirk.wasm'));
-    if (!response.ok) throw new Error('quirk.wasm: ' + response.status + ' ' + response.statusText);
-    let body = response.body;
-    if (body && wasmBytes > 0) {
-      const reader = body.getReader();
-      let got = 0;
-      body = new ReadableStream({
-        pull: async function (controller) {
-          const part = await reader.read();
-          if (part.done) {
-            controller.close();
-            return;
-          }
-          got += part.value.length;
-          loading('Loading…', got / wasmBytes);
-          controller.enqueue(part.value);
-        },
-      });
-    }
-    const counted = new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
-    if (WebAssembly.instantiateStreaming) return WebAssembly.instantiateStreaming(counted, imports);
-    return WebAssembly.instantiate(await counted.arrayBuffer(), imports);
   }
 
   function instantiateWasm(imports, receive) {
@@ -531,7 +502,22 @@
       );
       return {};
     } else {
-      made = fetchWasm(imports);
+      // Fetched and compiled since the page began (index.html), where the browser can.
+      const compiled =
+        window.quirkStart.wasm ||
+        fetch(versioned('quirk.wasm'))
+          .then(function (response) {
+            if (!response.ok) throw new Error('quirk.wasm: ' + response.status + ' ' + response.statusText);
+            return response.arrayBuffer();
+          })
+          .then(function (bytes) {
+            return WebAssembly.compile(bytes);
+          });
+      made = compiled.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) {
+          return { instance: instance, module: module };
+        });
+      });
     }
     made.then(
       function (result) {
@@ -552,6 +538,10 @@
     load.firstScreenMs = performance.now();
     $('loading').hidden = true;
     showKeys();
+    // The sound button and the volume as they were left (the browser's storage is slow
+    // to open the first time).
+    audio.setMuted(remembered('quirk.muted') === '1');
+    audio.setLevel(Number(remembered('quirk.volume') || 100));
     if (!workletSource && version !== '') {
       fetch(versioned('worklet.js'))
         .then(function (response) {
@@ -622,11 +612,11 @@
   $('fullscreen').addEventListener('click', toggleFullscreen);
   if (!document.fullscreenEnabled) $('fullscreen').hidden = true;
   soundButton.addEventListener('click', function () {
-    audio.setMuted(!audio.muted);
+    audio.setMuted(!audio.muted, true);
     takeKeys();
   });
   volume.addEventListener('input', function () {
-    audio.setLevel(Number(volume.value));
+    audio.setLevel(Number(volume.value), true);
   });
   volume.addEventListener('change', takeKeys);
   $('newdisk').addEventListener('click', newDisk);
@@ -634,8 +624,6 @@
     audio.start();
     takeKeys();
   });
-  audio.setMuted(audio.muted);
-  audio.setLevel(audio.level);
   window.addEventListener('resize', fitScreen);
   document.addEventListener('fullscreenchange', fitScreen);
   window.addEventListener('focus', function () {
@@ -654,7 +642,9 @@
     takeKeys();
   });
   if (window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) showStrip(true);
-  fitScreen();
+  // The first layout, with the page's fonts, waits for the next frame rather than
+  // holding up the machine's start.
+  requestAnimationFrame(fitScreen);
   takeKeys();
   showKeys();
 
