@@ -327,7 +327,7 @@
     const has = document.hasFocus() && (active === canvas || active === typing);
     box.classList.toggle('lost', !has);
     $('play').hidden = has || load.firstScreenMs === null;
-    $('keys').textContent = has ? 'The keys go to the disk' : 'Click or tap the picture to play';
+    $('keys').textContent = has ? 'Playing' : 'Click or tap to play';
     $('keys').className = has ? 'on' : 'off';
   }
 
