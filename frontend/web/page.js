@@ -588,15 +588,12 @@
   Module.instantiateWasm = instantiateWasm;
   Module.preRun = [
     function () {
+      // Noted before the machine starts on it.
+      const read = function () {
+        load.steps.diskRead = performance.now();
+      };
+      disk.opened.then(read, read);
       disk.mount(Module.FS, Module.addRunDependency, Module.removeRunDependency);
-      disk.opened.then(
-        function () {
-          load.steps.diskRead = performance.now();
-        },
-        function () {
-          load.steps.diskRead = performance.now();
-        },
-      );
     },
   ];
   Module.print = function (text) {
