@@ -247,6 +247,7 @@ function QuirkDisk(page) {
     } catch (error) {
       return;
     }
+    let changedHere = false;
     files.forEach(function (file, base) {
       if (base.startsWith('.')) return;
       const here = entries().includes(base);
@@ -256,13 +257,15 @@ function QuirkDisk(page) {
         if (bytes.length === file.contents.length && bytes.every((b, i) => b === file.contents[i])) return;
       }
       place(base, file);
+      changedHere = true;
     });
     Array.from(kept.keys()).forEach(function (base) {
       if (files.has(base) || base.startsWith('.') || changed(base)) return;
       FS.unlink(path(base));
       kept.delete(base);
+      changedHere = true;
     });
-    page.changedElsewhere();
+    if (changedHere) page.changedElsewhere();
   }
 
   if (channel) {

@@ -9,7 +9,7 @@ namespace quirk {
 namespace {
 
 // A change of this many rows or more is a new screen, read whole.
-constexpr int kNewScreenRows = 3;
+constexpr std::size_t kNewScreenRows = 3;
 // The prompt scrolls up by a row or two at a time.
 constexpr int kMostScrolledRows = 3;
 
@@ -86,7 +86,7 @@ std::string SpokenScreen::rowText(const Screen& screen, int row) {
 }
 
 std::string SpokenScreen::whole() const {
-  const std::string words = joined({rows_.begin(), rows_.end()});
+  std::string words = joined({rows_.begin(), rows_.end()});
   if (mode_ == kTextMode) return words;
   return words.empty() ? "A picture. Press any key." : "A picture, with the words:\n" + words + "\nPress any key.";
 }
@@ -117,17 +117,18 @@ std::optional<std::string> SpokenScreen::update(const Screen& screen) {
     if (same) scrolled = by;
   }
 
+  const bool newScreen =
+      newMode || (newText && (screen.graphics() || (scrolled == 0 && changed.size() >= kNewScreenRows)));
   std::string spoken;
-  if (newMode || (screen.graphics() && newText)) {
+  if (newScreen) {
     spoken = whole();
   } else if (!newText) {
     spoken = selection.substr(selection.find('\n') + 1);
   } else if (scrolled > 0) {
     spoken = joined({rows.end() - scrolled - 1, rows.end()});
-  } else if (static_cast<int>(changed.size()) >= kNewScreenRows) {
-    spoken = whole();
   } else {
     std::vector<std::string> lines;
+    lines.reserve(changed.size());
     for (const int i : changed) lines.push_back(rows[i]);
     spoken = joined(lines);
   }

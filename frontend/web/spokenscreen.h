@@ -32,8 +32,8 @@ class SpokenScreen {
   std::string whole() const;
 
   int mode_ = -1;
-  Rows rows_{};  // as last presented
-  Rows base_{};  // as presented before the last key
+  Rows rows_{};            // as last presented
+  Rows base_{};            // as presented before the last key
   std::string selection_;  // the cursor's row and the highlighted item on it
 };
 

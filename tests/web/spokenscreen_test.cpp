@@ -120,11 +120,9 @@ void promptLines(Screen& screen, int count) {
 }
 
 const Change kChanges[] = {
-    {"a letter typed at the prompt reads its row",
-     [](Screen& s) { s.putText("A>", 7, 0); },
+    {"a letter typed at the prompt reads its row", [](Screen& s) { s.putText("A>", 7, 0); },
      [](Screen& s) { s.putText("G", 7, 0); }, "A>G"},
-    {"a message and the next prompt read both rows",
-     [](Screen& s) { s.putText("A>XYZ", 7, 0); },
+    {"a message and the next prompt read both rows", [](Screen& s) { s.putText("A>XYZ", 7, 0); },
      [](Screen& s) {
        s.newLine(7, 0);
        s.putText("Bad command or file name", 7, 0);
@@ -132,23 +130,20 @@ const Change kChanges[] = {
        s.putText("A>", 7, 0);
      },
      "Bad command or file name\nA>"},
-    {"a full screen scrolled by a row reads the new row",
-     [](Screen& s) { promptLines(s, 24); },
+    {"a full screen scrolled by a row reads the new row", [](Screen& s) { promptLines(s, 24); },
      [](Screen& s) {
        s.putText("A>EXIT", 7, 0);
        s.newLine(7, 0);
      },
      "A>EXIT"},
-    {"colours alone read nothing",
-     [](Screen& s) { s.putText("Hello", 7, 0); },
+    {"colours alone read nothing", [](Screen& s) { s.putText("Hello", 7, 0); },
      [](Screen& s) {
        s.locate(1, 1);
        s.putText("Hello", 14, 1);
        s.locate(1, 1);
      },
      nullptr},
-    {"line characters alone read nothing",
-     [](Screen& s) { s.putText("Hello", 7, 0); },
+    {"line characters alone read nothing", [](Screen& s) { s.putText("Hello", 7, 0); },
      [](Screen& s) {
        s.locate(3, 1);
        s.putText("\xc9\xcd\xcd\xbb", 7, 0);
