@@ -9,7 +9,8 @@
 #
 # - C++20 without extensions;
 # - the source folder as the include root, so headers are named "machine/screen.h";
-# - -Wall -Wextra, and -Werror with QUIRK_WERROR (CI turns it on);
+# - -Wall -Wextra -Wshadow -Wmissing-declarations, and -Werror with QUIRK_WERROR (CI turns
+#   it on);
 # - with GCC's optimised builds with debug info, no variable-location tracking: a sixth
 #   less compile time for the same types and lines in the debugger;
 # - AddressSanitizer and UndefinedBehaviorSanitizer with QUIRK_SANITIZE or QUIRK_FUZZ,
@@ -35,7 +36,8 @@ function(quirk_set_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   target_include_directories(${target} PRIVATE ${QUIRK_ROOT})
-  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${QUIRK_WERROR}>:-Werror>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wmissing-declarations
+                                           $<$<BOOL:${QUIRK_WERROR}>:-Werror>)
   target_compile_options(${target}
                          PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:RelWithDebInfo>>:-fno-var-tracking-assignments>)
   if(QUIRK_SANITIZE OR QUIRK_FUZZ)
