@@ -302,12 +302,33 @@ void Runtime::closeFile() {
   step();
   if (!file_) return;
   std::unique_ptr<OpenFile> file = std::move(file_);
-  if (file->mode == FileMode::write) {
-    try {
+  if (file->mode != FileMode::write) return;
+  try {
+    if (held_) {
+      file->write->prepare();
+      held_->push_back(std::move(*file->write));
+    } else {
       file->write->commit();
-    } catch (const std::exception& error) {
-      fatal(error.what());
     }
+  } catch (const std::exception& error) {
+    fatal(error.what());
+  }
+}
+
+void Runtime::holdFiles() {
+  step();
+  if (!held_) held_.emplace();
+}
+
+void Runtime::commitFiles() {
+  step();
+  if (!held_) return;
+  std::vector<Disk::Write> writes = std::move(*held_);
+  held_.reset();
+  try {
+    machine_.disk().commit(writes);
+  } catch (const std::exception& error) {
+    fatal(error.what());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/chain.h"
 #include "machine/disk.h"
@@ -101,6 +102,11 @@ class Runtime {
   void writeTextLine(std::string_view text);
   // A file written is on the disk, whole, only once it is closed.
   void closeFile();
+  // Files written from here to commitFiles() go on the disk together there, or none of
+  // them: closing one writes it out whole, and the old files stay until the last is done.
+  void holdFiles();
+  // Puts the held files in place; a failure is a fatal error that names the file.
+  void commitFiles();
 
   // --- Program control ----------------------------------------------------------------
   // Ends this program and starts the named one, with the block when there is one.
@@ -132,6 +138,7 @@ class Runtime {
   std::function<void()> capsHandler_;
   bool inHandler_ = false;
   std::unique_ptr<OpenFile> file_;
+  std::optional<std::vector<Disk::Write>> held_;
 };
 
 }  // namespace quirk

@@ -37,6 +37,12 @@ Machine::Machine(MachineConfig config, FrontEnd& frontEnd)
       clock_(frontEnd.realTime(), startSeconds(config_, frontEnd.realTime())),
       trace_(config_.tracePath) {
   for (const auto& [offset, value] : config_.biosBytes) bios_.poke(offset, value);
+  // Files a killed writer left half in place, which the disk's start put in place whole.
+  if (!disk_.finishedAtStart().empty()) {
+    std::string finished = "finish";
+    for (const std::string& name : disk_.finishedAtStart()) finished += " " + traceValue(name);
+    trace(finished);
+  }
   bios_.onCapsChange([this](bool on) { trace(on ? "caps on" : "caps off"); });
   // A headless machine without a script has an empty one: it powers off at its first
   // wait for a key.

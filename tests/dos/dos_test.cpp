@@ -242,6 +242,79 @@ INSTANTIATE_TEST_SUITE_P(
                                       kBoth}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Links placed in the folder on the host (a disk unpacked or shared from elsewhere) that
+// lead out of it are as missing files; those that stay inside are the file they lead to.
+TEST(Prompt, FileCommandsDoNotFollowLinksOutOfTheDisk) {
+  TempDisk disk;
+  const std::filesystem::path beside = disk.path().parent_path() / (disk.path().filename().string() + "-beside");
+  std::ofstream(beside) << "secret";
+  disk.write("notes.txt", "notes");
+  std::filesystem::create_symlink(beside, disk.path() / "sh.txt");
+  std::filesystem::create_symlink("/proc/self/environ", disk.path() / "env.txt");
+  std::filesystem::create_symlink("../" + beside.filename().string(), disk.path() / "up.txt");
+  std::filesystem::create_symlink("notes.txt", disk.path() / "same.txt");
+  setLocalTime(disk, "notes.txt", 1994, 3, 17, 9, 5);
+
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"TYPE SH.TXT", {"File not found"}},
+      {"TYPE ENV.TXT", {"File not found"}},
+      {"TYPE up.txt", {"File not found"}},
+      {"TYPE SAME.TXT", {"notes"}},
+      {"DEL sh.txt", {"File not found"}},
+      {"DIR *.TXT",
+       {" Volume in drive A has no label", " Directory of  A:\\", "", "NOTES    TXT        5   3-17-94   9:05a",
+        "SAME     TXT        5   3-17-94   9:05a"}},
+  };
+  for (const auto& [line, rows] : cases) {
+    std::vector<std::string> shown = shownRows(boot(disk, line, ""));
+    if (line.rfind("DIR", 0) == 0 && shown.size() == rows.size() + 1) shown.pop_back();  // the count and bytes free
+    EXPECT_EQ(shown, rows) << line;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(disk.path() / "sh.txt"));
+  EXPECT_EQ(test::slurp(beside), "secret");
+  std::filesystem::remove(beside);
+}
+
+// The settings and go.bat through a link out of the disk: a failed opening, so the menu
+// runs setup and setup starts from its own values, and the disk starts with PICKER7.
+TEST(DiskLinks, SettingsAndGoBatOutOfTheDiskAreNotThere) {
+  TempDisk disk;
+  const std::filesystem::path settings = disk.path().parent_path() / (disk.path().filename().string() + "-settings");
+  const std::filesystem::path batch = disk.path().parent_path() / (disk.path().filename().string() + "-batch");
+  const std::string outside = "0\r\n0\r\n3\r\n\"Z:\"\r\n0\r\n1\r\n1\r\n";
+  std::ofstream(settings, std::ios::binary) << outside;
+  std::ofstream(batch, std::ios::binary) << kSixLineBatch;
+  std::filesystem::create_symlink(settings, disk.path() / "setup.dat");
+  std::filesystem::create_symlink(batch, disk.path() / "GO.BAT");
+
+  const RunResult started = boot(disk, "", "x");
+  EXPECT_EQ(started.eventsStartingWith("run"), (std::vector<std::string>{"run PICKER7"}));
+  EXPECT_EQ(started.eventsStartingWith("open"),
+            (std::vector<std::string>{"open setup.dat read failed", "open SETUP.dat read failed"}));
+  EXPECT_EQ(started.eventsStartingWith("chain"), (std::vector<std::string>{"chain setup"}));
+  EXPECT_NE(boot(disk, "GO", "").dump.find("Bad command or file name"), std::string::npos);
+
+  // Setup's start values, confirmed: the links are replaced, the files they led to kept.
+  boot(disk, "SETUP", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}x");
+  EXPECT_EQ(disk.read("setup.dat"), "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(disk.path() / "GO.BAT"));
+  EXPECT_EQ(test::slurp(settings), outside);
+  EXPECT_EQ(test::slurp(batch), kSixLineBatch);
+  std::filesystem::remove(settings);
+  std::filesystem::remove(batch);
+}
+
+TEST(Prompt, DelOfAReadOnlyFileAnswersAccessDenied) {
+  TempDisk disk;
+  disk.write("GO.BAT", "ECHO OFF\r\nPICKER7\r\n");
+  std::filesystem::permissions(disk.path() / "GO.BAT",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  for (const char* line : {"DEL GO.BAT", "ERASE go.bat"}) {
+    EXPECT_EQ(shownRows(boot(disk, line, "")), std::vector<std::string>{"Access denied"}) << line;
+  }
+  EXPECT_EQ(disk.read("GO.BAT"), "ECHO OFF\r\nPICKER7\r\n");
+}
+
 TEST(Prompt, DirTakesAPatternAsDosDid) {
   TempDisk disk;
   disk.write("SETUP.DAT", kHerculesWithMouse);
