@@ -120,6 +120,37 @@ TEST(Prompt, ExitPowersOffAndClsClears) {
   EXPECT_EQ(run.eventsStartingWith("run").back(), "run exit");
 }
 
+// Backspace goes back across the row the line wrapped onto, as the command it takes a
+// character from.
+TEST(Prompt, BackspaceCrossesAWrappedRow) {
+  TempDisk disk;
+  const std::string typed(39, 'a');  // after "A>", one character onto the second row
+  for (const auto& [backspaces, shown] : std::vector<std::pair<int, std::size_t>>{{1, 38}, {2, 37}, {3, 36}}) {
+    std::string keys = typed;
+    for (int i = 0; i < backspaces; ++i) keys += "{Backspace}";
+    const RunResult editing = boot(disk, "CLS", keys, false);
+    EXPECT_EQ(editing.row(1), "A>" + std::string(shown, 'a') + std::string(38 - shown, ' ')) << backspaces;
+    EXPECT_EQ(editing.row(2), std::string(40, ' ')) << backspaces;
+    // Where the next character goes: after the last one, or the second row's start when the first is full.
+    const bool full = shown == 38;
+    EXPECT_EQ(editing.screen.cursorRow(), full ? 2 : 1) << backspaces;
+    EXPECT_EQ(editing.screen.cursorColumn(), full ? 1 : 3 + static_cast<int>(shown)) << backspaces;
+
+    const RunResult entered = boot(disk, "CLS", keys + "{Enter}", false);
+    EXPECT_EQ(entered.eventsStartingWith("run a"), std::vector<std::string>{"run " + std::string(shown, 'a')});
+  }
+}
+
+// Esc cancels the line as DOS's prompt did: a backslash, a new row, and the line empty.
+TEST(Prompt, EscCancelsTheLine) {
+  TempDisk disk;
+  const RunResult run = boot(disk, "CLS", "TYPE X{Esc}{Backspace}DIR{Enter}", false);
+  EXPECT_EQ(run.eventsStartingWith("run"), (std::vector<std::string>{"run CLS", "run DIR"}));
+  EXPECT_EQ(run.row(1).substr(0, 9), "A>TYPE X\\");
+  EXPECT_EQ(run.row(2).substr(0, 4), "DIR ");
+  EXPECT_EQ(run.row(3).substr(0, 31), " Volume in drive A has no label");
+}
+
 TEST(Activity, ShowsTheSettingsAndChainsBackWithTheBlockUnchanged) {
   TempDisk disk;
   disk.write("setup.dat", "1\r\n0\r\n9\r\n\"B:\"\r\n0\r\n0\r\n1\r\n");
