@@ -422,7 +422,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, FatalSignals,
                                            FatalCase{SIGALRM, "SIGALRM"}, FatalCase{SIGVTALRM, "SIGVTALRM"},
                                            FatalCase{SIGPROF, "SIGPROF"}, FatalCase{SIGXCPU, "SIGXCPU"},
                                            FatalCase{SIGSYS, "SIGSYS"}, FatalCase{SIGTRAP, "SIGTRAP"},
-                                           FatalCase{SIGABRT, "SIGABRT"}, FatalCase{SIGBUS, "SIGBUS"}),
+                                           FatalCase{SIGABRT, "SIGABRT"}, FatalCase{SIGBUS, "SIGBUS"},
+                                           FatalCase{SIGSTKFLT, "SIGSTKFLT"}, FatalCase{SIGPWR, "SIGPWR"},
+                                           FatalCase{SIGIO, "SIGIO"}, FatalCase{SIGRTMIN, "SIGRTMIN"},
+                                           FatalCase{SIGRTMAX, "SIGRTMAX"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EndToEnd, AFileSizeLimitIsAWriteErrorNotADeath) {
