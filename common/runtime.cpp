@@ -5,7 +5,9 @@
 #include <limits>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
+#include "machine/disk.h"
 #include "machine/drawing.h"
 #include "machine/machine.h"
 #include "machine/number.h"
@@ -28,8 +30,12 @@ struct Runtime::OpenFile {
   std::optional<Disk::Write> write;
 };
 
-Runtime::Runtime(Machine& machine, std::string programName, std::optional<ChainData> block)
-    : machine_(machine), programName_(std::move(programName)), block_(std::move(block)) {}
+// The files closed since holdFiles(), written out whole and waiting to go in place.
+struct Runtime::HeldFiles {
+  std::vector<Disk::Write> writes;
+};
+
+Runtime::Runtime(Machine& machine, std::optional<ChainData> block) : machine_(machine), block_(std::move(block)) {}
 
 Runtime::~Runtime() = default;
 
@@ -306,7 +312,7 @@ void Runtime::closeFile() {
   try {
     if (held_) {
       file->write->prepare();
-      held_->push_back(std::move(*file->write));
+      held_->writes.push_back(std::move(*file->write));
     } else {
       file->write->commit();
     }
@@ -317,13 +323,13 @@ void Runtime::closeFile() {
 
 void Runtime::holdFiles() {
   step();
-  if (!held_) held_.emplace();
+  if (!held_) held_ = std::make_unique<HeldFiles>();
 }
 
 void Runtime::commitFiles() {
   step();
   if (!held_) return;
-  std::vector<Disk::Write> writes = std::move(*held_);
+  std::vector<Disk::Write> writes = std::move(held_->writes);
   held_.reset();
   try {
     machine_.disk().commit(writes);

@@ -20,7 +20,7 @@ namespace quirk {
 // when it leads, by a bare name or a path into this same folder (at most a few links in
 // a row), to a regular file of the folder. Any other link is as no file at all: it is not
 // read, listed or removed.
-class Disk {
+class Disk final {
  public:
   // The largest file the programs may open for reading.
   static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
@@ -60,7 +60,7 @@ class Disk {
   // uncommitted write removes the new file. The new file is named ".NAME.quirk-XXXXXX"
   // and locked while its writer lives, which tells a killed writer's file from a live one;
   // it is made and locked under the folder's lock, so no start sees it unlocked.
-  class Write {
+  class Write final {
    public:
     Write(const Write&) = delete;
     Write& operator=(const Write&) = delete;
