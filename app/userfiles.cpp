@@ -66,7 +66,9 @@ std::filesystem::path windowStatePath(const Environment& env) {
 std::optional<std::string> readUserFile(const std::filesystem::path& path, std::size_t maxBytes) {
   if (path.empty()) return std::nullopt;
   const std::string tooLarge = "it is larger than " + std::to_string(maxBytes / 1024) + " KiB";
-  auto kind = [](const struct stat& info) { return S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file"; };
+  auto kind = [](const struct stat& info) {
+    return S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+  };
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;

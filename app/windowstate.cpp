@@ -64,7 +64,8 @@ std::string windowStateText(const WindowState& state) {
 }
 
 WindowState keptWindowState(const WindowState& state) {
-  return {{std::clamp(state.size.width, kLeastWidth, kLargestSide), std::clamp(state.size.height, kLeastHeight, kLargestSide)},
+  return {{std::clamp(state.size.width, kLeastWidth, kLargestSide),
+           std::clamp(state.size.height, kLeastHeight, kLargestSide)},
           state.fullscreen};
 }
 

@@ -288,8 +288,8 @@ void checkOutput(std::string_view out, const Allowed& allowed) {
 }
 
 const TerminalSize kSizes[] = {
-    {80, 25, 800, 500}, {40, 24, 0, 0}, {100, 30, 1000, 600}, {30, 20, 0, 0},
-    {80, 24, 0, 0},     {132, 50, 1320, 1000}, {80, 25, 0, 0}, {200, 60, 1600, 1200},
+    {80, 25, 800, 500}, {40, 24, 0, 0},        {100, 30, 1000, 600}, {30, 20, 0, 0},
+    {80, 24, 0, 0},     {132, 50, 1320, 1000}, {80, 25, 0, 0},       {200, 60, 1600, 1200},
 };
 const TerminalGraphics kGraphics[] = {TerminalGraphics::symbols, TerminalGraphics::sixel, TerminalGraphics::kitty};
 const ColorDepth kColors[] = {ColorDepth::trueColor, ColorDepth::sixteen, ColorDepth::sixteenDarkBackgrounds};

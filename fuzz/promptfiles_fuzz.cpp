@@ -41,8 +41,7 @@ Snapshot snapshot(const fs::path& folder) {
       content.assign(std::istreambuf_iterator<char>(in), {});
     }
     shot[fs::relative(entry.path(), folder).string()] = {info.st_mode, static_cast<std::uintmax_t>(info.st_size),
-                                                         nanoseconds(info.st_mtim), nanoseconds(info.st_ctim),
-                                                         content};
+                                                         nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), content};
   }
   return shot;
 }
@@ -162,7 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     machine.finishTrace();
     for (int row = 1; row <= kRows; ++row) {
       std::string text;
-      for (int column = 1; column <= kColumns; ++column) text += static_cast<char>(machine.screen().cell(row, column).ch);
+      for (int column = 1; column <= kColumns; ++column)
+        text += static_cast<char>(machine.screen().cell(row, column).ch);
       markShown |= text.find(kMark) != std::string::npos;
       // As DIR shows the time: no key types the colon.
       oldDateShown |= text.find(" 6-15-87  12:00p") != std::string::npos;

@@ -17,16 +17,17 @@ inline constexpr std::array<int, 3> kPowerOffSignals = {SIGINT, SIGTERM, SIGHUP}
 // The fatal signals: the standard ones whose default is to terminate or dump core, and
 // every real-time signal (their number is known only at run time).
 inline std::vector<int> fatalSignals() {
-  std::vector<int> signals = {SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS, SIGFPE,  SIGUSR1, SIGSEGV,
-                              SIGUSR2, SIGPIPE, SIGALRM,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+  std::vector<int> signals = {
+      SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGUSR1, SIGSEGV,
+      SIGUSR2,   SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
 #ifdef SIGSTKFLT
-                              SIGSTKFLT,
+      SIGSTKFLT,
 #endif
 #ifdef SIGPWR
-                              SIGPWR,
+      SIGPWR,
 #endif
 #ifdef SIGIO
-                              SIGIO,
+      SIGIO,
 #endif
   };
   for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) signals.push_back(signalNumber);

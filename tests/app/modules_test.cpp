@@ -46,7 +46,8 @@ TEST(Modules, OnlyAWholeRegularFileGoesToTheLoader) {
   const test::TempDisk temp;
   const fs::path& root = temp.path();
   const std::pair<const char*, std::function<void(const fs::path&)>> damaged[] = {
-      {"truncated to 30 kB", [&](const fs::path& to) { copyHead(module, to, std::min<std::uintmax_t>(30000, size / 2)); }},
+      {"truncated to 30 kB",
+       [&](const fs::path& to) { copyHead(module, to, std::min<std::uintmax_t>(30000, size / 2)); }},
       {"cut in half", [&](const fs::path& to) { copyHead(module, to, size / 2); }},
       {"short of its last byte", [&](const fs::path& to) { copyHead(module, to, size - 1); }},
       {"only its ELF header", [&](const fs::path& to) { copyHead(module, to, 64); }},
@@ -54,7 +55,8 @@ TEST(Modules, OnlyAWholeRegularFileGoesToTheLoader) {
       {"a FIFO", [](const fs::path& to) { ::mkfifo(to.c_str(), 0644); }},
       {"a link to /dev/zero", [](const fs::path& to) { fs::create_symlink("/dev/zero", to); }},
       {"a folder", [](const fs::path& to) { fs::create_directory(to); }},
-      {"huge and no ELF", [](const fs::path& to) {
+      {"huge and no ELF",
+       [](const fs::path& to) {
          std::ofstream{to};
          fs::resize_file(to, std::uintmax_t{4} << 30);  // sparse
        }},

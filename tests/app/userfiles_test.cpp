@@ -70,7 +70,7 @@ TEST(UserFiles, OnlyARegularFileOfSaneSizeIsRead) {
   fs::create_symlink(root / "conf", root / "linked");  // as a dotfiles folder links it
   fs::create_symlink(root / "gone", root / "dangling");
   const std::pair<const char*, const char*> refused[] = {
-      {"fifo", "it is not a regular file"},   {"zero", "it is not a regular file"},
+      {"fifo", "it is not a regular file"},    {"zero", "it is not a regular file"},
       {"to-fifo", "it is not a regular file"}, {"folder", "it is a folder"},
       {"huge", "it is larger than 64 KiB"},
   };

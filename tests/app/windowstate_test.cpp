@@ -93,9 +93,8 @@ TEST(WindowState, IsWrittenOnlyInAFormTheReaderTakes) {
   const test::TempDisk home;
   const std::filesystem::path path = home.path() / "window";
   const std::pair<WindowSize, WindowSize> sizes[] = {
-      {{1, 1}, {320, 240}},          {{0, 0}, {320, 240}},         {{-7, 500}, {320, 500}},
-      {{319, 239}, {320, 240}},      {{40000, 900}, {32767, 900}}, {{320, 240}, {320, 240}},
-      {{1000, 600}, {1000, 600}},
+      {{1, 1}, {320, 240}},         {{0, 0}, {320, 240}},     {{-7, 500}, {320, 500}},    {{319, 239}, {320, 240}},
+      {{40000, 900}, {32767, 900}}, {{320, 240}, {320, 240}}, {{1000, 600}, {1000, 600}},
   };
   for (const auto& [left, kept] : sizes) {
     for (const bool fullscreen : {false, true}) {

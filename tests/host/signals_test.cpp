@@ -37,7 +37,7 @@ void onForeign(int) {
 
 struct Ending {
   std::string reported;
-  int signal = 0;      // the signal that ended the child, or 0
+  int signal = 0;       // the signal that ended the child, or 0
   int exitStatus = -1;  // its exit status when it exited
 };
 
@@ -73,7 +73,8 @@ Ending inChild(int signalNumber, const std::function<void()>& body, bool realFau
 }
 
 std::string nameOf(int signalNumber) {
-  if (signalNumber >= SIGRTMIN && signalNumber <= SIGRTMAX) return "SIGRTMIN+" + std::to_string(signalNumber - SIGRTMIN);
+  if (signalNumber >= SIGRTMIN && signalNumber <= SIGRTMAX)
+    return "SIGRTMIN+" + std::to_string(signalNumber - SIGRTMIN);
   const char* name = sigabbrev_np(signalNumber);
   return name != nullptr ? std::string("SIG") + name : std::to_string(signalNumber);
 }
@@ -85,8 +86,8 @@ TEST(FatalSignals, AreEveryCatchableOneWhoseDefaultEndsTheProcessButThePowerOffT
     EXPECT_NE(std::find(fatal.begin(), fatal.end(), signalNumber), fatal.end()) << nameOf(signalNumber);
   }
   // Power-off, stop and continue, the ones ignored by default, and the uncatchable.
-  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD, SIGWINCH,
-                                 SIGURG, SIGKILL, SIGSTOP}) {
+  for (const int signalNumber :
+       {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD, SIGWINCH, SIGURG, SIGKILL, SIGSTOP}) {
     EXPECT_EQ(std::find(fatal.begin(), fatal.end(), signalNumber), fatal.end()) << nameOf(signalNumber);
   }
   EXPECT_EQ(fatal.size(), 19u + static_cast<std::size_t>(SIGRTMAX - SIGRTMIN + 1));

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
@@ -440,12 +439,9 @@ TEST(Disk, AnIntentRecordMovesOnlyAWritersNewFiles) {
     return text;
   };
   const std::string records[] = {
-      record({".go.bat.quirk-abc123", "../outside"}),
-      record({"notes.txt", "go.bat"}),
-      record({".go.bat.quirk-abc123", ".quirk-commit"}),
-      record({".go.bat.quirk-abc123", ".go.bat.quirk-abc124"}),
-      record({".go.bat.quirk-abc123", "go.bat"}, true),
-      record({".go.bat.quirk-abc123"}),
+      record({".go.bat.quirk-abc123", "../outside"}),    record({"notes.txt", "go.bat"}),
+      record({".go.bat.quirk-abc123", ".quirk-commit"}), record({".go.bat.quirk-abc123", ".go.bat.quirk-abc124"}),
+      record({".go.bat.quirk-abc123", "go.bat"}, true),  record({".go.bat.quirk-abc123"}),
   };
   for (const std::string& record : records) {
     test::TempDisk temp;
