@@ -3,6 +3,7 @@
 #include "frontend/host/signals.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,7 +54,9 @@ Ending inChild(int signalNumber, const std::function<void()>& body, bool realFau
     ::signal(signalNumber, SIG_DFL);
     body();
     if (realFault) {
-      *static_cast<volatile int*>(nullptr) = 1;
+      // A page that may not be touched: the processor's own fault, past any sanitizer's check.
+      void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      *static_cast<volatile int*>(page) = 1;
     } else {
       ::raise(signalNumber);
     }
