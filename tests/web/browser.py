@@ -168,7 +168,14 @@ class Page:
 
     async def wait_for_machine(self):
         """Until the page's machine has shown its first screen."""
-        await self.wait_until("window.quirkTest && quirkTest.load().presents > 0")
+        try:
+            await self.wait_until("window.quirkTest && quirkTest.load().presents > 0")
+        except TimeoutError as timeout:
+            said = await self.evaluate(
+                "JSON.stringify({url: location.href, loading: (document.getElementById('loadtext') || {}).textContent,"
+                " notice: (document.getElementById('notice') || {}).textContent,"
+                " load: window.quirkTest && quirkTest.load()})", timeout=5)
+            raise TimeoutError("%s; the page: %s" % (timeout, said)) from None
 
     async def emulate_phone(self, width=390, height=844, scale=3):
         """A phone: its screen, and touch in place of the mouse."""
