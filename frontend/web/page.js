@@ -10,8 +10,8 @@
   // The PC's monitor showed 320x200 at 4:3.
   const kShownWidth = 320;
   const kShownHeight = 240;
-  // The worklet keeps this many frames of the speaker queued (about 10 ms) and asks
-  // for them in chunks; a tone that starts replaces the silence queued.
+  // The speaker's samples go to the audio graph in chunks this long (about 5 ms); the
+  // worklet keeps two queued, and a tone that starts replaces the silence queued.
   const kAudioFrames = 256;
   // After this much silence the audio graph stops, so an idle page uses no CPU.
   const kAudioIdleSeconds = 2;
