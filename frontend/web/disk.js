@@ -1,10 +1,12 @@
 // The machine's disk folder, kept in the browser's IndexedDB: one database for each
 // folder the page is served from, so two copies of the site on one web space keep two
 // disks (the page starts to open it at once: quirkStart in index.html). The folder lives
-// in memory (MEMFS) while the machine runs; what changed in it goes to the database in one transaction, at every fsync (the machine waits for it, and
-// a refused transaction makes the fsync fail as a full disk would) and soon after every
-// closed, renamed or removed file. Other tabs of the same page hear of each transaction
-// and read the files again, so none of them writes back files it holds from before.
+// in memory (MEMFS) while the machine runs; what changed in it goes to the database in
+// one transaction, at every fsync (the machine waits for it, and a refused transaction
+// makes the fsync fail as a full disk would) and soon after every closed, renamed or
+// removed file. Other tabs of the same page hear of each transaction and read the files
+// again; and since a tab writes only what it changed, none writes back files it holds
+// from before.
 function QuirkDisk(page) {
   'use strict';
 
