@@ -43,26 +43,47 @@ bool sameRows(const Screen& screen, int row, int other) {
 
 }  // namespace
 
-TextLayout textLayout(const TerminalSize& size, bool doubleWidth) {
+int TextLayout::shownRow(int row) const {
+  int shown = row;
+  for (int above = 1; above < row; ++above) shown -= leftOut[above] ? 1 : 0;
+  return shown;
+}
+
+TextLayout textLayout(const TerminalSize& size, bool doubleWidth, const Screen& screen) {
   TextLayout layout;
   layout.doubleWidth = doubleWidth;
   layout.neededColumns = doubleWidth ? 2 * kColumns : kColumns;
-  layout.neededRows = kRows - 1;
-  layout.fits = size.columns >= layout.neededColumns && size.rows >= layout.neededRows;
-  layout.rowsShown = size.rows >= kRows ? kRows : kRows - 1;
+  layout.rowsShown = std::clamp(size.rows, 1, kRows);
+  const int lacking = kRows - layout.rowsShown;
+  bool rowsFit = true;
+  if (screen.graphics()) {
+    layout.neededRows = 1;
+  } else {
+    const std::vector<int> rows = rowsLeftOut(screen, lacking);
+    rowsFit = static_cast<int>(rows.size()) == lacking;
+    if (rowsFit) {
+      for (int row : rows) layout.leftOut[row] = true;
+    }
+    // The message names a size that shows this screen, and 24 rows show every one.
+    const int fewest = kRows - static_cast<int>(rowsLeftOut(screen, kRows).size());
+    layout.neededRows = std::max(fewest, std::min(size.rows, kRows - 1));
+  }
+  layout.fits = size.columns >= layout.neededColumns && size.rows >= 1 && rowsFit;
   layout.lineWidth = doubleWidth ? size.columns / 2 : size.columns;
   layout.top = 1 + std::max(0, (size.rows - layout.rowsShown) / 2);
   layout.left = 1 + std::max(0, (layout.lineWidth - kColumns) / 2);
   return layout;
 }
 
-int rowLeftOut(const Screen& screen) {
+std::vector<int> rowsLeftOut(const Screen& screen, int count) {
   const int cursorRow = screen.cursorRow();
-  for (int row = kRows; row >= 1; --row) {
+  std::vector<int> rows;
+  for (int row = kRows; row >= 1 && static_cast<int>(rows.size()) < count; --row) {
     if (row == cursorRow) continue;
-    if (blankRow(screen, row) || (row > 1 && sameRows(screen, row, row - 1))) return row;
+    if (blankRow(screen, row) || (row > 1 && sameRows(screen, row, row - 1))) rows.insert(rows.begin(), row);
   }
-  return cursorRow == kRows ? 1 : kRows;
+  if (rows.empty() && count > 0) rows.push_back(cursorRow == kRows ? 1 : kRows);
+  return rows;
 }
 
 PictureLayout pictureLayout(const TerminalSize& size) {

@@ -318,6 +318,14 @@ TEST_P(TerminalSizes, SetupThenGoWholeOnTheScreen) {
     EXPECT_EQ(lastRow(screen), rows - 1) << screen;
     tmux.keys("Enter");
   }
+  if (rows < 23) {
+    // Setup's closing screen has two rows to spare: a message until the terminal grows.
+    // Inside tmux each cell is one column.
+    ASSERT_TRUE(tmux.waitForText("Please make the terminal at least 40x23 (now 80x" + std::to_string(rows) + ")"))
+        << tmux.screen();
+    EXPECT_EQ(tmux.screen().find("just type GO"), std::string::npos);
+    tmux.resize(80, 23);
+  }
   ASSERT_TRUE(tmux.waitForText("just type GO, then press <Enter>.")) << tmux.screen();
   EXPECT_NE(rowOf(tmux.screen(), "Press Any Key To Continue"), -1);
   tmux.keys("x");
@@ -347,7 +355,8 @@ TEST_P(TerminalSizes, SetupThenGoWholeOnTheScreen) {
   expectGivenBack(tmux);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TerminalSizes, ::testing::Values(24, 25),
+// tmux's status line leaves 23 rows of an 80x24 terminal.
+INSTANTIATE_TEST_SUITE_P(Rows, TerminalSizes, ::testing::Values(22, 23, 24, 25),
                          [](const auto& info) { return "80x" + std::to_string(info.param); });
 
 TEST_F(EndToEnd, TmuxWhoseClientHasRgbGets24BitColour) {

@@ -245,9 +245,10 @@ TEST_F(TerminalOnPty, ResizeRedrawsOrAsksForRoom) {
   raise(SIGWINCH);
   frontEnd_->waitForInput(Clock::now() + milliseconds(20), sink_);
   const std::string message = takeOutput();
-  // Word-wrapped to the 30 columns there are.
+  // Word-wrapped to the 30 columns there are. A screen of one line spares 24 rows, so
+  // 20 would do once it is wide enough.
   EXPECT_NE(message.find("Please make the terminal at"), std::string::npos);
-  EXPECT_NE(message.find("least 40x24 (now 30x20)"), std::string::npos);
+  EXPECT_NE(message.find("least 40x20 (now 30x20)"), std::string::npos);
   EXPECT_NE(message.find("--display window"), std::string::npos);
   setSize(80, 25);
   raise(SIGWINCH);
