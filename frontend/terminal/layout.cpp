@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/host/picturefit.h"
 #include "machine/screen.h"
 
 namespace quirk {
@@ -108,29 +109,29 @@ PictureLayout pictureLayout(const TerminalSize& size) {
   return layout;
 }
 
-ImageLayout imageLayout(const TerminalSize& size, int rowsSpare, int maxScale) {
+ImageLayout imageLayout(const TerminalSize& size, bool doubleWidth, const ImageBounds& bounds) {
   ImageLayout layout;
-  const int columns = std::max(1, size.columns);
-  const int rows = std::max(1, size.rows - rowsSpare);
+  const int terminalColumns = std::max(1, size.columns);
+  const int terminalRows = std::max(1, size.rows);
   const CellPixels cell = cellPixels(size);
   layout.pixelsKnown = cell.known;
   layout.cellWidth = cell.width;
   layout.cellHeight = cell.height;
+  // The text screens' cells, centred as they are.
+  const int columns = std::min(terminalColumns, doubleWidth ? 2 * kColumns : kColumns);
+  int rows = std::min(terminalRows, kRows);
+  const int top = 1 + (terminalRows - rows) / 2;
+  if (bounds.keepOffLastRow && top + rows - 1 == terminalRows) rows = std::max(1, rows - 1);
   // In 64-bit: a terminal may claim any size up to 65535 pixels a cell.
-  const long long roomWidth = static_cast<long long>(columns) * layout.cellWidth;
-  const long long roomHeight = static_cast<long long>(rows) * layout.cellHeight;
-  const long long scale = std::min({roomWidth / kWidth, roomHeight / 240, static_cast<long long>(maxScale)});
-  if (scale >= 1) {
-    layout.width = static_cast<int>(kWidth * scale);
-    layout.height = static_cast<int>(240 * scale);
-  } else {
-    layout.width = static_cast<int>(std::max(1LL, std::min(roomWidth, roomHeight * 4 / 3)));
-    layout.height = std::max(1, layout.width * 3 / 4);
-  }
+  const long long roomWidth = std::min<long long>(static_cast<long long>(columns) * layout.cellWidth, bounds.maxWidth);
+  const long long roomHeight = std::min<long long>(static_cast<long long>(rows) * layout.cellHeight, bounds.maxHeight);
+  const PictureSize picture = fitPicture(roomWidth, roomHeight, PictureFit::fill);
+  layout.width = picture.width;
+  layout.height = picture.height;
   layout.columns = std::min(columns, (layout.width + layout.cellWidth - 1) / layout.cellWidth);
   layout.rows = std::min(rows, (layout.height + layout.cellHeight - 1) / layout.cellHeight);
-  layout.left = 1 + (columns - layout.columns) / 2;
-  layout.top = 1 + (rows - layout.rows) / 2;
+  layout.left = 1 + (terminalColumns - layout.columns) / 2;
+  layout.top = top + (rows - layout.rows) / 2;
   return layout;
 }
 

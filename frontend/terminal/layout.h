@@ -57,10 +57,10 @@ struct PictureLayout {
 // Fits the PC's 4:3 picture of block symbols into the terminal, centred.
 PictureLayout pictureLayout(const TerminalSize& size);
 
-// Where a sixel or kitty image goes: the PC's screen at the largest whole-number scale
-// of 320x240 (4:3) that fits, up to `maxScale`, so every PC pixel is the same size and
-// the image stays small whatever size the terminal claims. Smaller terminals get the
-// largest 4:3 image that fits. Centred on whole cells; the cells it leaves are margin.
+// Where a sixel or kitty image goes: over the pixels the text screens take (80 columns
+// with double-width lines, else 40, by 25 rows or as many as there are), at the size
+// the picture scaling rule gives (PictureFit::fill), so the splash is as large as the
+// screens about it. Centred on whole cells; the cells it leaves are margin.
 struct ImageLayout {
   int top = 1;  // the cell of the image's top-left corner
   int left = 1;
@@ -74,13 +74,19 @@ struct ImageLayout {
   bool operator==(const ImageLayout&) const = default;
 };
 
-// xterm draws no sixel image over 1000x1000 pixels unless set up to; kitty has no limit
-// but the time to compress a large image.
-inline constexpr int kMaxSixelScale = 3;
-inline constexpr int kMaxKittyScale = 6;
+// What a kind of image may take, whatever size the terminal claims for its cells.
+struct ImageBounds {
+  int maxWidth = 0;  // pixels
+  int maxHeight = 0;
+  bool keepOffLastRow = false;
+};
 
-// `rowsSpare` rows are kept free at the bottom (a sixel image that touched the last row
-// would scroll the screen).
-ImageLayout imageLayout(const TerminalSize& size, int rowsSpare, int maxScale);
+// xterm draws no sixel image over 1000x1000 pixels unless set up to, and a sixel image
+// that touched the last row would scroll the screen; kitty has no limit but the time to
+// compress a large image.
+inline constexpr ImageBounds kSixelBounds{1000, 1000, true};
+inline constexpr ImageBounds kKittyBounds{1920, 1440, false};
+
+ImageLayout imageLayout(const TerminalSize& size, bool doubleWidth, const ImageBounds& bounds);
 
 }  // namespace quirk

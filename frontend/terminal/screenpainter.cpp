@@ -222,8 +222,7 @@ void ScreenPainter::drawSymbols(std::string& out) {
 
 void ScreenPainter::drawImage(std::string& out) {
   const bool sixel = config_.graphics == TerminalGraphics::sixel;
-  // A sixel image that touched the last row would scroll the screen.
-  const ImageLayout layout = sixel ? imageLayout(size_, 1, kMaxSixelScale) : imageLayout(size_, 0, kMaxKittyScale);
+  const ImageLayout layout = imageLayout(size_, config_.doubleWidth, sixel ? kSixelBounds : kKittyBounds);
   shown_ = Shown::image;
   takeShownPixels(*latest_, false, *nextPicture_);
   if (!pictureShown_) {

@@ -446,28 +446,43 @@ TEST(PictureLayouts, FourByThreeCentred) {
   EXPECT_EQ(reported.columns, 64);  // 24*18 = 432 px high -> 576 px wide
 }
 
-TEST(PictureLayouts, ImagesAtAWholeScaleOf320x240) {
+// Sixel and kitty images take the text screens' pixels, at a whole scale of 320x240
+// where that fills 90% of the largest 4:3 size, else at that size.
+TEST(PictureLayouts, ImagesFillTheTextScreensPixels) {
   struct Case {
+    const char* name;
     TerminalSize size;
-    int rowsSpare;
-    int maxScale;
+    bool doubleWidth;
+    ImageBounds bounds;
     ImageLayout expected;  // top, left, columns, rows, width, height, cell width and height, pixels known
   };
   const Case cases[] = {
-      // Twice 320x240 on 10x20 cells, the last row spare: 64 columns from column 9.
-      {{80, 25, 800, 500}, 1, 3, {1, 9, 64, 24, 640, 480, 10, 20, true}},
-      // No pixels told: cells of 10x20 are assumed, and the image is fitted to cells.
-      {{100, 40, 0, 0}, 0, 3, {3, 3, 96, 36, 960, 720, 10, 20, false}},
-      // A terminal claiming vast pixels gets the largest allowed scale, in few cells.
-      {{80, 25, 65535, 65535}, 1, 3, {12, 40, 2, 1, 960, 720, 819, 2621, true}},
-      // Too small for 320x240: the largest 4:3 image that fits.
-      {{40, 25, 240, 250}, 1, 3, {4, 1, 40, 18, 240, 180, 6, 10, true}},
+      {"twice 320x240 on 10x20 cells, the last row spare", {80, 25, 800, 500}, true, kSixelBounds,
+       {1, 9, 64, 24, 640, 480, 10, 20, true}},
+      {"a TrueType font's 9x19 cells: 4:3 at full height less the spare row", {80, 24, 720, 456}, true, kSixelBounds,
+       {1, 8, 65, 23, 582, 437, 9, 19, true}},
+      {"the same for kitty, at the full 24 rows", {80, 24, 720, 456}, true, kKittyBounds,
+       {1, 7, 68, 24, 608, 456, 9, 19, true}},
+      {"twice 320x240 fills 96% of 666x500", {80, 25, 720, 500}, true, kKittyBounds,
+       {1, 5, 72, 24, 640, 480, 9, 20, true}},
+      {"twice 320x240 fills 87% of 733x550: the full size", {80, 25, 880, 550}, true, kKittyBounds,
+       {1, 7, 67, 25, 733, 550, 11, 22, true}},
+      {"no pixels told: 10x20 cells, the text's 80x25 in a larger terminal", {100, 40, 0, 0}, true, kKittyBounds,
+       {8, 19, 64, 24, 640, 480, 10, 20, false}},
+      {"one column a cell: the 40 the text takes", {80, 25, 800, 500}, false, kKittyBounds,
+       {6, 21, 40, 15, 400, 300, 10, 20, true}},
+      {"vast claimed pixels: within xterm's 1000x1000", {80, 25, 65535, 65535}, true, kSixelBounds,
+       {12, 40, 2, 1, 960, 720, 819, 2621, true}},
+      {"vast claimed pixels: kitty's bound", {80, 25, 65535, 65535}, true, kKittyBounds,
+       {13, 39, 3, 1, 1920, 1440, 819, 2621, true}},
+      {"too small for 320x240: the largest 4:3 image", {40, 25, 240, 250}, false, kSixelBounds,
+       {4, 1, 40, 18, 240, 180, 6, 10, true}},
   };
   for (const Case& test : cases) {
-    const ImageLayout layout = imageLayout(test.size, test.rowsSpare, test.maxScale);
-    EXPECT_EQ(layout, test.expected) << test.size.columns << "x" << test.size.rows << " " << layout.width << "x"
-                                     << layout.height << " at " << layout.top << "," << layout.left << " "
-                                     << layout.columns << "x" << layout.rows;
+    const ImageLayout layout = imageLayout(test.size, test.doubleWidth, test.bounds);
+    EXPECT_EQ(layout, test.expected) << test.name << ": " << layout.width << "x" << layout.height << " at "
+                                     << layout.top << "," << layout.left << " " << layout.columns << "x"
+                                     << layout.rows;
   }
 }
 

@@ -530,13 +530,13 @@ TEST_F(PainterGraphics, LeavingGraphicsErasesThePicture) {
 }
 
 TEST_F(PainterGraphics, SixelImageIsTheScreenAtAWholeScaleAndChangesGoOutAlone) {
-  start({false, ColorDepth::trueColor, TerminalGraphics::sixel}, {80, 25, 800, 500});  // 10x20 cells
+  start({true, ColorDepth::trueColor, TerminalGraphics::sixel}, {80, 25, 800, 500});  // 10x20 cells
   drawPicture();
   for (int i = 0; i < 20; ++i) drawOutline(i, i % 16);
   paint();
   // Twice 320x240, on 64 of the 80 columns and 24 of the 25 rows: the last row stays
   // free, so the image never scrolls the screen.
-  const ImageLayout layout = imageLayout(size_, 1, kMaxSixelScale);
+  const ImageLayout layout = imageLayout(size_, true, kSixelBounds);
   ASSERT_EQ(layout.width, 640);
   ASSERT_EQ(layout.height, 480);
   EXPECT_EQ(layout.left, 9);
@@ -554,12 +554,12 @@ TEST_F(PainterGraphics, SixelImageIsTheScreenAtAWholeScaleAndChangesGoOutAlone) 
 }
 
 TEST_F(PainterGraphics, KittyImageIsSentOnceAndEditedInPlace) {
-  start({false, ColorDepth::trueColor, TerminalGraphics::kitty}, {80, 25, 800, 500});
+  start({true, ColorDepth::trueColor, TerminalGraphics::kitty}, {80, 25, 800, 500});
   drawPicture();
   for (int i = 0; i < 20; ++i) drawOutline(i, i % 16);
   const std::string first = paint();
   EXPECT_NE(first.find("\x1b_Ga=T,i=1,q=2,C=1,f=24,o=z"), std::string::npos);
-  const ImageLayout layout = imageLayout(size_, 0, kMaxKittyScale);
+  const ImageLayout layout = imageLayout(size_, true, kKittyBounds);
   EXPECT_EQ(layout.height, 480);
   EXPECT_EQ(layout.left, 9);
   expectImageShown(layout);
@@ -604,23 +604,23 @@ TEST_F(PainterGraphics, ATerminalClaimingHugePixelsGetsABoundedImage) {
     painter.paint(screen_, out);
     EXPECT_LT(out.size(), 100000u);
     const bool sixel = kind == TerminalGraphics::sixel;
-    const int scale = sixel ? kMaxSixelScale : kMaxKittyScale;
-    const ImageLayout layout = imageLayout(huge, sixel ? 1 : 0, scale);
-    EXPECT_EQ(layout.width, kWidth * scale);
-    EXPECT_EQ(layout.height, 240 * scale);
+    const ImageLayout layout = imageLayout(huge, false, sixel ? kSixelBounds : kKittyBounds);
+    // Three times 320x240 for sixel (within xterm's 1000x1000), six for kitty.
+    EXPECT_EQ(layout.width, sixel ? 960 : 1920);
+    EXPECT_EQ(layout.height, sixel ? 720 : 1440);
     const std::string size = std::to_string(layout.width) + (sixel ? ";" : ",v=") + std::to_string(layout.height);
     EXPECT_NE(out.find(size), std::string::npos) << size;
   }
 }
 
 TEST_F(PainterGraphics, GraphicsDecidedLateRedrawThePicture) {
-  start({false, ColorDepth::trueColor, TerminalGraphics::symbols}, {80, 25, 800, 500});
+  start({true, ColorDepth::trueColor, TerminalGraphics::symbols}, {80, 25, 800, 500});
   drawPicture();
   paint();
   std::string out;
   painter_->setGraphics(TerminalGraphics::sixel, out);
   vt_->feed(out);
-  expectImageShown(imageLayout(size_, 1, kMaxSixelScale));
+  expectImageShown(imageLayout(size_, true, kSixelBounds));
 }
 
 struct MarginCase {
