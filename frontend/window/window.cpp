@@ -292,6 +292,13 @@ void WindowFrontEnd::handleKeyDown(const SDL_KeyboardEvent& event, InputSink& si
     if (event.repeat == 0) toggleSound();
     return;
   }
+  // Ctrl+C as in a terminal: the C of the layout, or the key where C is for a layout
+  // without Latin letters.
+  const bool letterC = key == SDLK_c || (key >= 128 && event.keysym.scancode == SDL_SCANCODE_C);
+  if (ctrl && !alt && letterC) {
+    sink.powerOffRequested();
+    return;
+  }
   for (const KeyPress& press : keys_.keyDown(event)) sink.keyPressed(press);
 }
 

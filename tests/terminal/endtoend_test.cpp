@@ -277,6 +277,23 @@ TEST_F(EndToEnd, CtrlCPowersOffAndGivesTheTerminalBack) {
   expectGivenBack(tmux);
 }
 
+// Under make run, Ctrl-C powers quirk off and make ends as after any run: status 0 and
+// no line of make's own that reads as an error.
+TEST_F(EndToEnd, CtrlCUnderMakeRunEndsWithoutAnError) {
+  if (std::system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "make is not installed";
+  const std::filesystem::path build = std::filesystem::path(QUIRK_BINARY).parent_path().parent_path();
+  TmuxSession tmux("make --no-print-directory -C " + quoted(QUIRK_SOURCE_DIR) + " run BUILD=" +
+                   quoted(build.string()) + " DISK=" + quoted(disk_.path().string()) +
+                   "; printf 'MAKE-EXIT=%s\\n' $?; sleep 30");
+  ASSERT_TRUE(tmux.waitForText("Press Any Key To Continue", milliseconds(60000))) << tmux.screen();
+  tmux.keys("C-c");
+  ASSERT_TRUE(tmux.waitForText("MAKE-EXIT=", milliseconds(20000))) << tmux.screen();
+  const std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("MAKE-EXIT=0"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("make:"), std::string::npos) << screen;
+  EXPECT_EQ(tmux.flags(), "alt=0 cursor=1\n");
+}
+
 TEST_F(EndToEnd, CrashSignalRestoresTheTerminalAndEndsAsItWould) {
   TmuxSession tmux(command());
   reachMenu(tmux);

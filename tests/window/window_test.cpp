@@ -482,6 +482,31 @@ TEST_F(WindowTest, ClosingTheWindowPowersOff) {
   EXPECT_GE(sink_.powerOffs, 1);
 }
 
+// Ctrl+C powers off as in a terminal, on the C of any layout, and is no PC key; C alone
+// and Ctrl with another letter are not it.
+TEST_F(WindowTest, CtrlCPowersOff) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    int powerOffs;
+  };
+  const std::vector<Case> cases = {
+      {"left Ctrl", tap(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL), 1},
+      {"right Ctrl", tap(SDLK_c, SDL_SCANCODE_C, KMOD_RCTRL), 1},
+      {"a layout where C is elsewhere (Dvorak's I key)", tap(SDLK_c, SDL_SCANCODE_I, KMOD_LCTRL), 1},
+      {"a layout without Latin letters", tap(0x441, SDL_SCANCODE_C, KMOD_LCTRL), 1},
+      {"Ctrl+Alt+C", tap(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LALT), 0},
+      {"Ctrl+X", tap(SDLK_x, SDL_SCANCODE_X, KMOD_LCTRL), 0},
+  };
+  for (const Case& test : cases) {
+    sink_.powerOffs = 0;
+    EXPECT_TRUE(send(test.events).empty()) << test.name;
+    EXPECT_EQ(sink_.powerOffs, test.powerOffs) << test.name;
+  }
+  EXPECT_EQ(send(tap(SDLK_c, SDL_SCANCODE_C, KMOD_NONE, "c")), std::vector<KeyPress>{KeyPress::character('c')});
+  EXPECT_EQ(sink_.powerOffs, 0);
+}
+
 struct KeyCase {
   const char* name;
   std::vector<SDL_Event> events;
