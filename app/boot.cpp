@@ -94,7 +94,8 @@ Host makeHost(const Options& options) {
         std::cerr << "quirk: cannot keep the window's size in " << statePath.string() << ": " << error.what() << "\n";
       }
     };
-    window.screenshotFallback = diskParent(options.machine.disk);
+    window.screenshotFallback = homeFolder(hostEnvironment());
+    if (window.screenshotFallback.empty()) window.screenshotFallback = diskParent(options.machine.disk);
     if (BackgroundSpeaker* speaker = host.speaker.get())
       window.toggleSound = [speaker] { return speaker->toggleSound(); };
     std::unique_ptr<FrontEnd> frontEnd = module != nullptr ? module->makeWindowFrontEnd(window) : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,8 +38,12 @@ struct WindowOptions {
   bool fullscreen = false;
   // Told once, as the window closes, how it was left.
   std::function<void(const WindowState&)> closing;
-  // Where a screenshot goes when the user has no pictures folder.
+  // Where a screenshot goes when the user has no pictures folder: the home folder.
   std::filesystem::path screenshotFallback;
+  // The environment the pictures folder is found from; empty: the process's own.
+  std::function<const char*(const char*)> environment;
+  // How long a notice (where F12 put the picture) stays over the picture.
+  std::chrono::milliseconds noticeTime{4000};
   // The mute key: turns the host's sound off or back on and says whether it is now on;
   // empty when there is no speaker to turn.
   std::function<bool()> toggleSound;

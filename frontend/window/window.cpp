@@ -11,10 +11,12 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frontend/window/display.h"
 #include "frontend/window/icon.h"
 #include "frontend/window/keymap.h"
+#include "frontend/window/notice.h"
 #include "frontend/window/picture.h"
 #include "frontend/window/presenter.h"
 #include "frontend/window/screenshot.h"
@@ -98,6 +100,11 @@ class WindowFrontEnd final : public FrontEnd {
   void saveScreenshot();
   void toggleSound();
   WindowState leftAs() const;
+  // Shows the text over the bottom of the picture for a few seconds.
+  void showNotice(const std::string& text);
+  void endNotice();
+  void markNoticeRows();
+  const char* environment(const char* name) const;
 
   WindowOptions options_;
   bool videoHeld_ = false;
@@ -115,6 +122,9 @@ class WindowFrontEnd final : public FrontEnd {
   KeyMap keys_;
   ShownScreen shown_;  // what frame_ holds of shownScreen_
   ColorFrame frame_{};
+  std::vector<std::string> notice_;  // none shown when empty
+  std::chrono::steady_clock::time_point noticeEnds_{};
+  ColorFrame composed_{};  // frame_ with the notice over it
 };
 
 bool WindowFrontEnd::open() {
@@ -170,6 +180,10 @@ void WindowFrontEnd::present(const Screen& screen) {
     shown_.update(screen, frame_, changed);
     shownScreen_ = &screen;
     shownVersion_ = screen.version();
+    if (!notice_.empty()) {
+      composed_ = frame_;
+      drawNotice(composed_, notice_);
+    }
     presenter_->changed(changed);
     needsRedraw_ = true;
   }
@@ -178,7 +192,28 @@ void WindowFrontEnd::present(const Screen& screen) {
 
 void WindowFrontEnd::redraw() {
   needsRedraw_ = false;
-  if (!oversized_ && !displayLost()) presenter_->draw(frame_);
+  if (!oversized_ && !displayLost()) presenter_->draw(notice_.empty() ? frame_ : composed_);
+}
+
+void WindowFrontEnd::markNoticeRows() {
+  Bands rows{};
+  for (int y = std::max(noticeTop(notice_.size()), 0); y < kHeight; ++y) rows[y] = kAllBands;
+  presenter_->changed(rows);
+  needsRedraw_ = true;
+}
+
+void WindowFrontEnd::showNotice(const std::string& text) {
+  if (!notice_.empty()) markNoticeRows();  // the rows of the one before, should this be shorter
+  notice_ = noticeLines(text);
+  noticeEnds_ = std::chrono::steady_clock::now() + options_.noticeTime;
+  composed_ = frame_;
+  drawNotice(composed_, notice_);
+  markNoticeRows();
+}
+
+void WindowFrontEnd::endNotice() {
+  markNoticeRows();
+  notice_.clear();
 }
 
 void WindowFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) {
@@ -190,6 +225,8 @@ void WindowFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline
     sink.powerOffRequested();
     return;
   }
+  // A notice ends on time, whatever the machine waits for.
+  if (!notice_.empty()) deadline = std::min(deadline, noticeEnds_);
   if (deadline <= now) {
     pending = SDL_PollEvent(&event) == 1;
   } else {
@@ -205,6 +242,7 @@ void WindowFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline
     sink.powerOffRequested();
     return;
   }
+  if (!notice_.empty() && std::chrono::steady_clock::now() >= noticeEnds_) endNotice();
   if (needsRedraw_) redraw();
 }
 
@@ -332,16 +370,29 @@ void WindowFrontEnd::saveScreenshot() {
   int height = 0;
   const int scale = presenter_->outputSize(width, height) ? pictureScale(pictureRect(width, height)) : 0;
   const std::filesystem::path folder =
-      picturesFolder([](const char* name) { return std::getenv(name); }, options_.screenshotFallback);
+      picturesFolder([this](const char* name) { return environment(name); }, options_.screenshotFallback);
   auto rgb = std::make_unique<Frame>();
   toRgb(frame_, *rgb);
   try {
     const std::filesystem::path path =
         quirk::saveScreenshot(*rgb, std::max(scale, 2), folder, std::chrono::system_clock::now());
     std::cerr << "quirk: screenshot saved as " << path.string() << "\n";
+    // Said as a user would write it: ~ for the home folder.
+    std::string shown = path.string();
+    const char* home = environment("HOME");
+    const std::string homeFolder = home != nullptr ? std::string(home) : std::string();
+    if (!homeFolder.empty() && homeFolder != "/" && shown.rfind(homeFolder + "/", 0) == 0) {
+      shown = "~" + shown.substr(homeFolder.size());
+    }
+    showNotice("Screenshot saved as " + shown);
   } catch (const std::exception& error) {
     std::cerr << "quirk: " << error.what() << "\n";
+    showNotice(std::string("No screenshot: ") + error.what());
   }
+}
+
+const char* WindowFrontEnd::environment(const char* name) const {
+  return options_.environment ? options_.environment(name) : std::getenv(name);
 }
 
 // From what SDL last heard of the window, so it needs nothing of a display that is gone.

@@ -544,37 +544,79 @@ TEST_F(WindowRun, NamedQuirkomaticsWithTheRocketIcon) {
 }
 
 // F12 writes the picture as the window shows it, at 4:3, into the user's pictures
-// folder, and the machine never sees the key.
+// folder, or the home folder when there is none, and the machine never sees the key.
 TEST_F(WindowRun, F12SavesAScreenshotAtFourThree) {
   needXdotool();
-  TempDisk home;
-  std::filesystem::create_directories(home.path() / "Pictures");
   const Picture expected = headlessPicture("xx", "PICKER7");
-  startQuirk({"--scale", "2", "--keys", "xx", "PICKER7"},
-             {{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}, {"XDG_PICTURES_DIR", std::nullopt}});
+  for (const bool pictures : {true, false}) {
+    SCOPED_TRACE(pictures ? "~/Pictures" : "no pictures folder");
+    TempDisk home;
+    const std::filesystem::path folder = pictures ? home.path() / "Pictures" : home.path();
+    std::filesystem::create_directories(folder);
+    startQuirk({"--scale", "2", "--keys", "xx", "PICKER7"},
+               {{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}, {"XDG_PICTURES_DIR", std::nullopt}});
+    ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+    ASSERT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0);
+    const CommandResult focused = xdotool("search --sync --name '^Quirkomatics$' windowfocus --sync");
+    ASSERT_EQ(focused.status, 0) << focused.output;
+
+    press("F12");
+    std::filesystem::path shot;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() == ".png") shot = entry.path();
+          }
+          return !shot.empty() && quirk_->output().find("screenshot saved as") != std::string::npos;
+        },
+        seconds(10)))
+        << "no screenshot in " << folder;
+    EXPECT_EQ(shot.filename().string().rfind("quirk-", 0), 0u) << shot;
+    const auto picture = readPicture(shot);
+    ASSERT_TRUE(picture) << shot;
+    EXPECT_EQ(picture->width, 640);
+    EXPECT_EQ(picture->height, 480);
+    const Differences differences =
+        compare(shownPicture(*picture, WindowPlace{0, 0, 640, 480}), expected, kWholePicture);
+    EXPECT_EQ(differences.count, 0) << differences.firstFew;
+    // Said in the window, over the bottom of the picture, then the picture whole again.
+    const Region notice{0, 180, kMachineWidth, kMachineHeight};
+    const Picture blueNotice = [&] {
+      Picture blue = expected;
+      for (int y = notice.top; y < notice.bottom; ++y) {
+        for (int x = 0; x < kMachineWidth; ++x) {
+          const std::size_t at = (static_cast<std::size_t>(y) * kMachineWidth + x) * 3;
+          blue.rgb[at] = 0;
+          blue.rgb[at + 1] = 0;
+          blue.rgb[at + 2] = 170;
+        }
+      }
+      return blue;
+    }();
+    const Region noticeMargin{0, 180, kMachineWidth, 182};  // the blue above the letters
+    EXPECT_EQ(waitForPicture(blueNotice, noticeMargin).differences.count, 0) << "no notice in the window";
+    EXPECT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0) << "the notice stayed";
+    EXPECT_EQ(countStartingWith(events(), "mode 0"), 2) << "F12 reached the machine";
+    quirk_->sendSignal(SIGTERM);
+    ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+    quirk_.reset();
+  }
+}
+
+// Ctrl+C in the window powers the machine off cleanly, as in a terminal.
+TEST_F(WindowRun, CtrlCPowersOff) {
+  needXdotool();
+  const Picture expected = headlessPicture("xx", "PICKER7");
+  startQuirk({"--scale", "2", "--keys", "xx", "PICKER7"});
   ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
   ASSERT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0);
   const CommandResult focused = xdotool("search --sync --name '^Quirkomatics$' windowfocus --sync");
   ASSERT_EQ(focused.status, 0) << focused.output;
-
-  press("F12");
-  std::filesystem::path shot;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        for (const auto& entry : std::filesystem::directory_iterator(home.path() / "Pictures")) shot = entry.path();
-        return !shot.empty();
-      },
-      seconds(10)))
-      << "no screenshot in ~/Pictures";
-  EXPECT_EQ(shot.filename().string().rfind("quirk-", 0), 0u) << shot;
-  std::this_thread::sleep_for(milliseconds(200));
-  const auto picture = readPicture(shot);
-  ASSERT_TRUE(picture) << shot;
-  EXPECT_EQ(picture->width, 640);
-  EXPECT_EQ(picture->height, 480);
-  const Differences differences = compare(shownPicture(*picture, WindowPlace{0, 0, 640, 480}), expected, kWholePicture);
-  EXPECT_EQ(differences.count, 0) << differences.firstFew;
-  EXPECT_EQ(countStartingWith(events(), "mode 0"), 2) << "F12 reached the machine";
+  press("ctrl+c");
+  ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+  const std::vector<std::string> trace = events();
+  EXPECT_TRUE(!trace.empty() && trace.back() == "poweroff");
+  EXPECT_TRUE(readPicture(screenshotPath())) << "no --screenshot at power-off";
 }
 
 // Destroys a window of another client, as any X client may.

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/window/screenshot.h"
 #include "machine/screen.h"
 
 namespace quirk {
@@ -107,6 +110,12 @@ class WindowTest : public ::testing::Test {
     std::string shots = (std::filesystem::temp_directory_path() / "quirk-shots-XXXXXX").string();
     ASSERT_NE(::mkdtemp(shots.data()), nullptr);
     options_.screenshotFallback = shots;
+    // ... and the home folder is that one too, so no test writes into the user's.
+    home_ = shots;
+    options_.environment = [this](const char* name) -> const char* {
+      return std::string(name) == "HOME" ? home_.c_str() : nullptr;
+    };
+    options_.noticeTime = std::chrono::milliseconds(300);
     options_.toggleSound = [this] {
       soundOn_ = !soundOn_;
       return soundOn_;
@@ -247,6 +256,7 @@ class WindowTest : public ::testing::Test {
   }
 
   WindowOptions options_;
+  std::string home_;
   bool soundOn_ = true;
   Screen screen_;
   std::unique_ptr<FrontEnd> frontEnd_;
@@ -373,6 +383,45 @@ TEST_P(WindowPictureTest, AnUnchangedScreenIsNotDrawnAgain) {
 
 // A client may ask the X server for a window of 32767x32767, which would take gigabytes
 // to draw into: the window goes back to its size, and the machine goes on.
+// F12 saves the picture and says where over the bottom of the picture, white on blue,
+// for a while; then the picture is whole again.
+TEST_P(WindowPictureTest, F12SaysWhereThePictureWent) {
+  drawPattern(screen_);
+  frontEnd_->present(screen_);
+  pump();
+  send(tap(SDLK_F12, SDL_SCANCODE_F12));
+  std::vector<std::filesystem::path> shots;
+  for (const auto& entry : std::filesystem::directory_iterator(home_)) shots.push_back(entry.path());
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].filename().string().rfind("quirk-", 0), 0u) << shots[0];
+
+  const Picture noticed = readBack();
+  const SDL_Rect area = expectedArea(noticed.width, noticed.height);
+  const Rgb blue{0, 0, 170};
+  const Rgb white{255, 255, 255};
+  int bluePixels = 0;
+  int whitePixels = 0;
+  // The bottom 20 of the machine's 200 rows: two lines of text and their margins.
+  for (int y = area.y + area.h * 181 / 200; y < area.y + area.h; ++y) {
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      bluePixels += noticed.at(x, y) == blue ? 1 : 0;
+      whitePixels += noticed.at(x, y) == white ? 1 : 0;
+    }
+  }
+  const int pixels = area.w * (area.h - area.h * 181 / 200);
+  EXPECT_GT(bluePixels, pixels / 2) << "no notice over the picture";
+  EXPECT_GT(whitePixels, pixels / 20) << "no letters on it";
+
+  // The waits end when the notice does, long before the machine's deadline.
+  const Clock::time_point begin = Clock::now();
+  const int bottom = area.y + area.h - 1;
+  do {
+    frontEnd_->waitForInput(Clock::now() + std::chrono::seconds(30), sink_);
+  } while (readBack().at(area.x, bottom) == blue && Clock::now() - begin < std::chrono::seconds(10));
+  EXPECT_LT(Clock::now() - begin, std::chrono::seconds(10));
+  expectShown(screen_);
+}
+
 TEST_P(WindowPictureTest, AHugeWindowIsPutBack) {
   drawPattern(screen_);
   frontEnd_->present(screen_);
@@ -505,6 +554,47 @@ TEST_F(WindowTest, CtrlCPowersOff) {
   }
   EXPECT_EQ(send(tap(SDLK_c, SDL_SCANCODE_C, KMOD_NONE, "c")), std::vector<KeyPress>{KeyPress::character('c')});
   EXPECT_EQ(sink_.powerOffs, 0);
+}
+
+// A name already taken, by anything, moves the screenshot on to the next; nothing is
+// written over or through a link.
+TEST(Screenshots, TakeTheNextFreeNameAndNeverWriteThroughALink) {
+  std::string made = (std::filesystem::temp_directory_path() / "quirk-names-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(made.data()), nullptr);
+  const std::filesystem::path folder = made;
+  const std::filesystem::path outside = folder / "outside.txt";
+  std::FILE* file = std::fopen(outside.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("keep", file);
+  std::fclose(file);
+  // 12:00:00 local time, whatever the zone.
+  std::tm noon{};
+  noon.tm_year = 2024 - 1900;
+  noon.tm_mon = 4;
+  noon.tm_mday = 1;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const auto when = std::chrono::system_clock::from_time_t(std::mktime(&noon));
+  const std::string base = "quirk-2024-05-01-120000";
+  std::FILE* taken = std::fopen((folder / (base + ".png")).c_str(), "w");
+  ASSERT_NE(taken, nullptr);
+  std::fclose(taken);
+  std::filesystem::create_symlink(folder / "nowhere", folder / (base + "-2.png"));
+  std::filesystem::create_symlink(outside, folder / (base + "-3.png"));
+  std::filesystem::create_directory(folder / (base + "-4.png"));
+
+  Frame frame{};
+  const std::filesystem::path saved = saveScreenshot(frame, 2, folder, when);
+  EXPECT_EQ(saved, folder / (base + "-5.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(saved)));
+  EXPECT_GT(std::filesystem::file_size(saved), 0u);
+  EXPECT_EQ(std::filesystem::file_size(folder / (base + ".png")), 0u);
+  EXPECT_FALSE(std::filesystem::exists(folder / "nowhere"));
+  EXPECT_EQ(std::filesystem::file_size(outside), 4u);
+
+  // A folder that cannot be written says so.
+  EXPECT_THROW(saveScreenshot(frame, 2, folder / "missing", when), std::runtime_error);
+  std::filesystem::remove_all(folder);
 }
 
 struct KeyCase {
