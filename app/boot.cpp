@@ -94,6 +94,7 @@ Host makeHost(const Options& options) {
         std::cerr << "quirk: cannot keep the window's size in " << statePath.string() << ": " << error.what() << "\n";
       }
     };
+    window.endsWithProcess = true;
     window.screenshotFallback = homeFolder(hostEnvironment());
     if (window.screenshotFallback.empty()) window.screenshotFallback = diskParent(options.machine.disk);
     if (BackgroundSpeaker* speaker = host.speaker.get())

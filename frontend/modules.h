@@ -44,6 +44,10 @@ struct WindowOptions {
   std::function<const char*(const char*)> environment;
   // How long a notice (where F12 put the picture) stays over the picture.
   std::chrono::milliseconds noticeTime{4000};
+  // The process ends soon after the machine is off (quirk itself): at power-off the
+  // window is only taken off the screen, and the rest left to the exit, so no call into
+  // an X server that is going away can hold the exit up.
+  bool endsWithProcess = false;
   // The mute key: turns the host's sound off or back on and says whether it is now on;
   // empty when there is no speaker to turn.
   std::function<bool()> toggleSound;

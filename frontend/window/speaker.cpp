@@ -108,7 +108,7 @@ std::vector<std::string> driversToTry() {
 
 std::unique_ptr<Speaker> openSpeaker() {
   // Beside a terminal nobody reads SDL's event queue, so SDL must not turn SIGINT and
-  // SIGTERM into events there; beside the window they are already SDL's.
+  // SIGTERM into events there; beside the window the window has its own handlers.
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A driver the user named is tried alone, noise and all.
   if (std::getenv("SDL_AUDIODRIVER") != nullptr) {

@@ -1,8 +1,10 @@
 #include "frontend/window/window.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "frontend/window/notice.h"
 #include "frontend/window/picture.h"
 #include "frontend/window/presenter.h"
+#include "frontend/window/quitsignals.h"
 #include "frontend/window/screenshot.h"
 #include "frontend/window/sdlsubsystem.h"
 #include "machine/shownscreen.h"
@@ -107,6 +110,8 @@ class WindowFrontEnd final : public FrontEnd {
   const char* environment(const char* name) const;
 
   WindowOptions options_;
+  QuitSignals quitSignals_;
+  int connectionFd_ = -1;  // the display server's, where the wait polls it itself
   bool videoHeld_ = false;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
@@ -150,6 +155,8 @@ bool WindowFrontEnd::open() {
     SDL_EventState(type, SDL_IGNORE);
   }
   SDL_StartTextInput();
+  connectionFd_ = displayConnectionFd(window_);
+  quitSignals_.install(connectionFd_ >= 0 ? QuitSignals::Wake::byPolling : QuitSignals::Wake::throughSdl);
   if (options_.fullscreen) toggleFullscreen();
   needsRedraw_ = true;
   closing_ = options_.closing;
@@ -158,6 +165,15 @@ bool WindowFrontEnd::open() {
 
 void WindowFrontEnd::shutdown() {
   if (window_ != nullptr && closing_) std::exchange(closing_, nullptr)(leftAs());
+  if (options_.endsWithProcess) {
+    // The signals stay caught until the process ends: a second one still ends it.
+    if (window_ != nullptr) hideWithoutWaiting(window_);
+    (void)presenter_.release();
+    window_ = nullptr;
+    videoHeld_ = false;
+    return;
+  }
+  quitSignals_.uninstall();
   // With the display gone every call into it would fail: leave it all to the exit.
   if (displayLost()) {
     (void)presenter_.release();
@@ -218,27 +234,36 @@ void WindowFrontEnd::endNotice() {
 
 void WindowFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) {
   if (!presenter_) return;
-  SDL_Event event{};
-  bool pending = false;
-  const auto now = std::chrono::steady_clock::now();
   if (displayLost()) {
     sink.powerOffRequested();
     return;
   }
   // A notice ends on time, whatever the machine waits for.
   if (!notice_.empty()) deadline = std::min(deadline, noticeEnds_);
-  if (deadline <= now) {
-    pending = SDL_PollEvent(&event) == 1;
-  } else {
+  // What has come already; with nothing, a wait for more.
+  bool signalled = quitSignals_.take();
+  SDL_Event event{};
+  bool pending = SDL_PollEvent(&event) == 1;
+  const auto now = std::chrono::steady_clock::now();
+  if (!pending && !signalled && deadline > now && !displayLost()) {
     // Rounded up, so the wait never ends just short of the deadline and polls again.
     const long long waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    pending = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(waitMs, INT_MAX))) == 1;
+    const int timeoutMs = static_cast<int>(std::min<long long>(waitMs, INT_MAX));
+    if (connectionFd_ >= 0) {
+      // The display's connection and the signals' pipe: SDL_PollEvent reads what came.
+      std::array<pollfd, 2> watched{{{connectionFd_, POLLIN, 0}, {quitSignals_.fd(), POLLIN, 0}}};
+      ::poll(watched.data(), watched.size(), timeoutMs);
+      signalled = quitSignals_.take();
+      pending = SDL_PollEvent(&event) == 1;
+    } else {
+      pending = SDL_WaitEventTimeout(&event, timeoutMs) == 1;
+    }
   }
   while (pending && !displayLost()) {
     handle(event, sink);
     pending = SDL_PollEvent(&event) == 1;
   }
-  if (displayLost()) {
+  if (signalled || displayLost()) {
     sink.powerOffRequested();
     return;
   }
@@ -416,8 +441,9 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(const WindowOptions& options) {
     if (drivers.empty()) return nullptr;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
-  // Closing the window, SIGINT and SIGTERM all come as SDL_QUIT: a clean power-off.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+  // Closing the window comes as SDL_QUIT, and so do SIGINT, SIGTERM and SIGHUP, through
+  // handlers of ours (see QuitSignals): SDL's own would leave SIGHUP out.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A menu left waiting on the screen should not keep the host's screensaver away.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -29,6 +29,11 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+// How long a check waits for what it looks for: long, since a busy machine (CI on two
+// cores, other suites beside this one) may take a while; a passing check returns as
+// soon as it holds.
+constexpr seconds kPatience{60};
+
 constexpr int kMachineWidth = 320;
 constexpr int kMachineHeight = 200;
 // EGA, sound on, highlight 14, drive A:, mouse, flag, metric.
@@ -240,7 +245,7 @@ class WindowRun : public testing::Test {
 
   // Waits for the quirk window to be on the screen.
   bool waitForWindow() {
-    return waitUntil([&] { return findWindow(display(), kTitle).has_value() || !quirk_->running(); }, seconds(15)) &&
+    return waitUntil([&] { return findWindow(display(), kTitle).has_value() || !quirk_->running(); }, kPatience) &&
            quirk_->running();
   }
 
@@ -260,17 +265,17 @@ class WindowRun : public testing::Test {
           look.differences = compare(look.shown, machine, region);
           return look.differences.count == 0;
         },
-        seconds(10));
+        kPatience);
     return look;
   }
 
   // Waits until the trace holds at least count events that start with the prefix.
   bool waitForEvent(const std::string& prefix, int count = 1) {
-    return waitUntil([&] { return countStartingWith(events(), prefix) >= count; }, seconds(10));
+    return waitUntil([&] { return countStartingWith(events(), prefix) >= count; }, kPatience);
   }
 
   CommandResult xdotool(const std::string& arguments) {
-    return runCommand("DISPLAY=" + display() + " timeout 10 xdotool " + arguments + " 2>&1");
+    return runCommand("DISPLAY=" + display() + " timeout 60 xdotool " + arguments + " 2>&1");
   }
 
   // The key goes to the window with the focus, as from the X keyboard.
@@ -315,7 +320,7 @@ TEST_F(WindowRun, ShowsTheMachinesPictureAtFourThree) {
     EXPECT_EQ(look.differences.count, 0) << look.differences.firstFew;
 
     quirk_->sendSignal(SIGTERM);
-    ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
     const std::vector<std::string> trace = events();
     EXPECT_TRUE(!trace.empty() && trace.back() == "poweroff");
     const auto own = readPicture(screenshotPath());
@@ -413,7 +418,7 @@ TEST_F(WindowRun, ComesBackAsItWasLeft) {
       std::this_thread::sleep_for(milliseconds(300));
     }
     quirk_->sendSignal(SIGTERM);
-    ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
     EXPECT_EQ(keptState(), run.kept);
     quirk_.reset();
   }
@@ -424,7 +429,7 @@ TEST_F(WindowRun, ComesBackAsItWasLeft) {
   startQuirk({"--keys", "xx", "PICKER7"});
   ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
   quirk_->sendSignal(SIGTERM);
-  ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+  ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
   const std::string output = quirk_->output();
   const std::size_t line = output.find("quirk: cannot keep the window's size in " + (state_.path() / "quirk").string());
   EXPECT_NE(line, std::string::npos) << output;
@@ -460,7 +465,7 @@ TEST_F(WindowRun, MenuTakesKeysFromTheXKeyboard) {
   ASSERT_TRUE(waitForEvent("start PICKER7", 3));
 
   press("Escape");
-  EXPECT_EQ(quirk_->waitForExit(seconds(10)), 0) << "Esc did not end the menu";
+  EXPECT_EQ(quirk_->waitForExit(kPatience), 0) << "Esc did not end the menu";
   const std::vector<std::string> trace = events();
   ASSERT_GE(trace.size(), 2u);
   EXPECT_EQ(trace[trace.size() - 2], "end PICKER7");
@@ -491,7 +496,7 @@ TEST_F(WindowRun, SetupAnswersSmallLettersWithCapsLockOff) {
   }
   ASSERT_TRUE(waitForEvent("open go.bat write ok")) << "setup wrote no go.bat";
   press("x");
-  EXPECT_EQ(quirk_->waitForExit(seconds(10)), 0) << "the closing screen did not end setup";
+  EXPECT_EQ(quirk_->waitForExit(kPatience), 0) << "the closing screen did not end setup";
   EXPECT_EQ(countStartingWith(events(), "caps on"), 1) << "Caps Lock came back on";
 
   TempDisk scripted;
@@ -514,7 +519,7 @@ TEST_F(WindowRun, NamedQuirkomaticsWithTheRocketIcon) {
         const auto window = findWindow(display(), kTitle);
         return window && window->width == 640 && window->height == 480;
       },
-      seconds(10)))
+      kPatience))
       << "--scale 2 is not 640x480";
 
   const CommandResult name =
@@ -569,7 +574,7 @@ TEST_F(WindowRun, F12SavesAScreenshotAtFourThree) {
           }
           return !shot.empty() && quirk_->output().find("screenshot saved as") != std::string::npos;
         },
-        seconds(10)))
+        kPatience))
         << "no screenshot in " << folder;
     EXPECT_EQ(shot.filename().string().rfind("quirk-", 0), 0u) << shot;
     const auto picture = readPicture(shot);
@@ -598,7 +603,7 @@ TEST_F(WindowRun, F12SavesAScreenshotAtFourThree) {
     EXPECT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0) << "the notice stayed";
     EXPECT_EQ(countStartingWith(events(), "mode 0"), 2) << "F12 reached the machine";
     quirk_->sendSignal(SIGTERM);
-    ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
     quirk_.reset();
   }
 }
@@ -613,10 +618,53 @@ TEST_F(WindowRun, CtrlCPowersOff) {
   const CommandResult focused = xdotool("search --sync --name '^Quirkomatics$' windowfocus --sync");
   ASSERT_EQ(focused.status, 0) << focused.output;
   press("ctrl+c");
-  ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+  ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
   const std::vector<std::string> trace = events();
   EXPECT_TRUE(!trace.empty() && trace.back() == "poweroff");
   EXPECT_TRUE(readPicture(screenshotPath())) << "no --screenshot at power-off";
+}
+
+// SIGINT, SIGTERM and SIGHUP each power the machine off cleanly, every output written.
+TEST_F(WindowRun, EachQuitSignalPowersOffWithEveryOutputWritten) {
+  const Picture expected = headlessPicture("xx", "PICKER7");
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    startQuirk({"--scale", "2", "--keys", "xx", "PICKER7"});
+    ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+    ASSERT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0);
+    quirk_->sendSignal(signalNumber);
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
+    const std::vector<std::string> trace = events();
+    EXPECT_TRUE(!trace.empty() && trace.back() == "poweroff");
+    EXPECT_TRUE(readPicture(screenshotPath())) << "no --screenshot at power-off";
+    EXPECT_NE(keptState().find("size = 640x480"), std::string::npos) << keptState();
+    quirk_.reset();
+  }
+}
+
+// A window run told to power off while its X server goes away, in either order, ends:
+// it never waits on the server that has gone.
+TEST_F(WindowRun, PowersOffAndEndsWhenItsServerGoesAtTheSameMoment) {
+  const Picture expected = headlessPicture("xx", "PICKER7");
+  for (const bool serverFirst : {false, true, false, true}) {
+    SCOPED_TRACE(serverFirst ? "the server ends, then SIGTERM" : "SIGTERM, then the server ends");
+    if (!xvfb_) {
+      xvfb_ = std::make_unique<Xvfb>();
+      ASSERT_TRUE(xvfb_->started()) << xvfb_->failure();
+    }
+    startQuirk({"--scale", "2", "--keys", "xx", "PICKER7"});
+    ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+    ASSERT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0);
+    if (serverFirst) xvfb_->kill(SIGTERM);
+    quirk_->sendSignal(SIGTERM);
+    if (!serverFirst) xvfb_->kill(SIGTERM);
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
+    const std::vector<std::string> trace = events();
+    EXPECT_TRUE(!trace.empty() && trace.back() == "poweroff");
+    EXPECT_TRUE(readPicture(screenshotPath())) << "no --screenshot at power-off";
+    quirk_.reset();
+    xvfb_.reset();
+  }
 }
 
 // Destroys a window of another client, as any X client may.
@@ -663,7 +711,7 @@ TEST_F(WindowRun, OutlivesAHugeWindowAndPowersOffWhenTheWindowGoes) {
       const CommandResult killed = runCommand("xkill -display " + display() + " -id " + id.output + " 2>&1");
       ASSERT_EQ(killed.status, 0) << killed.output;
     }
-    ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
     const std::vector<std::string> trace = events();
     EXPECT_TRUE(!trace.empty() && trace.back() == "poweroff");
     EXPECT_TRUE(readPicture(screenshotPath())) << "no --screenshot at power-off";

@@ -20,6 +20,8 @@ class Xvfb {
 
   bool started() const { return server_ != nullptr; }
   const std::string& display() const { return display_; }  // ":N"
+  // Ends the server now, as a desktop session that goes away does.
+  void kill(int signalNumber) const { server_->sendSignal(signalNumber); }
   // What went wrong in the tries when none started.
   const std::string& failure() const { return failure_; }
 

@@ -3,6 +3,8 @@
 #include "frontend/window/window.h"
 
 #include <SDL.h>
+#include <signal.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -529,6 +531,25 @@ TEST_F(WindowTest, ClosingTheWindowPowersOff) {
   SDL_PushEvent(&quit);
   pump();
   EXPECT_GE(sink_.powerOffs, 1);
+}
+
+// SIGINT, SIGTERM and SIGHUP end a wait at once and power off, as closing the window does.
+TEST_F(WindowTest, QuitSignalsPowerOff) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    open();  // a fresh window: a second signal to the same one would end the process
+    std::thread sender([signalNumber] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ::kill(::getpid(), signalNumber);
+    });
+    const Clock::time_point begin = Clock::now();
+    while (sink_.powerOffs == 0 && Clock::now() - begin < std::chrono::seconds(20)) {
+      frontEnd_->waitForInput(Clock::now() + std::chrono::seconds(30), sink_);
+    }
+    sender.join();
+    EXPECT_EQ(sink_.powerOffs, 1);
+    EXPECT_LT(Clock::now() - begin, std::chrono::seconds(20));
+  }
 }
 
 // Ctrl+C powers off as in a terminal, on the C of any layout, and is no PC key; C alone
