@@ -9,7 +9,7 @@
 #
 # - C++20 without extensions;
 # - the source folder as the include root, so headers are named "machine/screen.h";
-# - -Wall -Wextra, and -Werror with QUIRK_WERROR (CI turns it on);
+# - -Wall -Wextra, and -Werror with QUIRK_WERROR (CI turns it on, the package's build too);
 # - with GCC's optimised builds with debug info, no variable-location tracking: a sixth
 #   less compile time for the same types and lines in the debugger;
 # - AddressSanitizer and UndefinedBehaviorSanitizer with QUIRK_SANITIZE or QUIRK_FUZZ,
@@ -36,6 +36,11 @@ function(quirk_set_options target)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   target_include_directories(${target} PRIVATE ${QUIRK_ROOT})
   target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${QUIRK_WERROR}>:-Werror>)
+  # GCC 12 and 13, optimising as the package is built (-O3), see overlapping copies inside
+  # libstdc++'s own std::string code where there are none (GCC bugs 105329, 105651):
+  # -Wrestrict is off for them alone.
+  target_compile_options(
+    ${target} PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,14>>:-Wno-restrict>)
   target_compile_options(${target}
                          PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:RelWithDebInfo>>:-fno-var-tracking-assignments>)
   if(QUIRK_SANITIZE OR QUIRK_FUZZ)
