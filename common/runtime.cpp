@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "machine/disk.h"
 #include "machine/drawing.h"
 #include "machine/machine.h"
 #include "machine/number.h"
@@ -28,8 +29,7 @@ struct Runtime::OpenFile {
   std::optional<Disk::Write> write;
 };
 
-Runtime::Runtime(Machine& machine, std::string programName, std::optional<ChainData> block)
-    : machine_(machine), programName_(std::move(programName)), block_(std::move(block)) {}
+Runtime::Runtime(Machine& machine, std::optional<ChainData> block) : machine_(machine), block_(std::move(block)) {}
 
 Runtime::~Runtime() = default;
 

@@ -2,15 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "machine/chain.h"
-#include "machine/disk.h"
 #include "machine/drawing.h"
-#include "machine/errors.h"
-#include "machine/keycodes.h"
+#include "machine/errors.h"    // FatalError and FileOpenError, which programs catch
+#include "machine/keycodes.h"  // the codes readKey gives
 
 namespace quirk {
 
@@ -20,7 +20,7 @@ enum class FileMode { read, write };
 
 // A field of a text file that cannot be read: the file ends, or the text is of the
 // wrong form. Carries where, so the caller can say which file and line.
-class FieldError : public FatalError {
+class FieldError final : public FatalError {
  public:
   FieldError(std::string file, int line, std::string problem);
   const std::string& file() const { return file_; }
@@ -40,9 +40,9 @@ class FieldError : public FatalError {
 //
 // Every call forwards to the machine. Before each call the Caps Lock trap handler runs
 // if its key was pressed, which is what "between steps" means here.
-class Runtime {
+class Runtime final {
  public:
-  Runtime(Machine& machine, std::string programName, std::optional<ChainData> block);
+  Runtime(Machine& machine, std::optional<ChainData> block);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -112,8 +112,6 @@ class Runtime {
   // Ends the program with the run-time's error report.
   [[noreturn]] void fatal(const std::string& message);
 
-  const std::string& programName() const { return programName_; }
-
  private:
   struct OpenFile;
 
@@ -124,7 +122,6 @@ class Runtime {
   void writeLine(std::string_view text);
 
   Machine& machine_;
-  std::string programName_;
   std::optional<ChainData> block_;
   int fg_ = 7;
   int bg_ = 0;

@@ -52,7 +52,7 @@ std::vector<std::string> entries(const std::filesystem::path& root) {
   return names;
 }
 
-class Fd {
+class Fd final {
  public:
   explicit Fd(int fd) : fd_(fd) {}
   ~Fd() {

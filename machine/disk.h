@@ -13,7 +13,7 @@ namespace quirk {
 
 // The machine's current directory. Names match regardless of case, as on DOS; a name
 // with a path separator or a drive is refused, so a program stays in its folder.
-class Disk {
+class Disk final {
  public:
   // The largest file the programs may open for reading.
   static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
@@ -39,7 +39,7 @@ class Disk {
   // name is replaced, not followed; a file replaced keeps its permissions. Dropping an
   // uncommitted write removes the new file. The new file is named ".NAME.quirk-XXXXXX"
   // and locked while its writer lives, which tells a killed writer's file from a live one.
-  class Write {
+  class Write final {
    public:
     Write(const Write&) = delete;
     Write& operator=(const Write&) = delete;

@@ -8,7 +8,7 @@ namespace quirk {
 // The event log of --trace: one line an event, the clock in ticks first. Lines are
 // kept in memory and written in large pieces (a write a line doubled the time of a
 // long run): when the buffer fills, on flush(), and on finish() or destruction.
-class Trace {
+class Trace final {
  public:
   // No file: the trace is off. Throws std::runtime_error when the file cannot be made.
   explicit Trace(const std::string& path = "");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/setupdat.h"
 #include "tests/support/shell.h"
 #include "tests/support/tempdisk.h"
 
@@ -28,7 +29,7 @@ test::CommandResult runQuirkAtHome(const std::filesystem::path& home, const std:
 
 TEST(QuirkCommand, HeadlessRunWritesDumpTraceAndScreenshot) {
   test::TempDisk disk;
-  disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  disk.write("setup.dat", test::defaultSetupDat());
   const auto dir = disk.path();
   const test::CommandResult ran = runQuirk(
       "--display headless --disk " + dir.string() + " --keys 'xx{Down}' --screen-dump " + (dir / "dump.txt").string() +
@@ -134,7 +135,7 @@ TEST(QuirkCommand, SettingsFileIsReadAndTheCommandLineWins) {
   std::filesystem::create_directories(dir / "config/quirk");
   std::filesystem::create_directories(dir / "disk-a");
   std::filesystem::create_directories(dir / "disk-b");
-  { std::ofstream(dir / "disk-a/setup.dat", std::ios::binary) << "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n"; }
+  { std::ofstream(dir / "disk-a/setup.dat", std::ios::binary) << test::defaultSetupDat(); }
   const std::filesystem::path conf = dir / "config/quirk/quirk.conf";
   // No --display: without the file the run would look for a terminal and fail.
   { std::ofstream(conf) << "# quirk\ndisplay = headless\ndisk = ~/disk-a\nexit = on\n"; }

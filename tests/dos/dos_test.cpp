@@ -3,10 +3,13 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "tests/support/boot.h"
 
@@ -16,7 +19,7 @@ namespace {
 using test::RunResult;
 using test::TempDisk;
 
-const std::string kHerculesWithMouse = "0\r\n1\r\n14\r\n\"A:\"\r\n1\r\n1\r\n0\r\n";
+const std::string kHerculesWithMouse = test::SetupDat{.monitor = "0", .mouse = "1"}.text();
 const std::string kSixLineBatch = "ECHO OFF\r\nMCURSOR H1 V1\r\nHINIT\r\nHON\r\nPICKER7\r\nHOFF\r\n";
 
 using test::boot;
@@ -120,6 +123,32 @@ TEST(Prompt, ExitPowersOffAndClsClears) {
   EXPECT_EQ(run.eventsStartingWith("run").back(), "run exit");
 }
 
+struct LineCase {
+  const char* name;
+  std::string keys;  // typed at the prompt, then Enter
+  std::string line;  // the line the prompt runs
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
+
+class PromptLine : public ::testing::TestWithParam<LineCase> {};
+
+// A line holds 120 characters; what is typed beyond them is dropped, and a Backspace
+// at the limit makes room for one more.
+TEST_P(PromptLine, HoldsAHundredAndTwentyCharacters) {
+  TempDisk disk;
+  const RunResult run = boot(disk, "CLS", GetParam().keys + "{Enter}", false);
+  EXPECT_EQ(run.eventsStartingWith("run"), (std::vector<std::string>{"run CLS", "run " + GetParam().line}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompt, PromptLine,
+                         ::testing::Values(LineCase{"justFits", std::string(120, 'x'), std::string(120, 'x')},
+                                           LineCase{"oneTooMany", std::string(121, 'x'), std::string(120, 'x')},
+                                           LineCase{"manyTooMany", std::string(200, 'x'), std::string(120, 'x')},
+                                           LineCase{"backspaceAtTheLimit", std::string(121, 'x') + "{Backspace}y",
+                                                    std::string(119, 'x') + "y"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Activity, ShowsTheSettingsAndChainsBackWithTheBlockUnchanged) {
   TempDisk disk;
   disk.write("setup.dat", "1\r\n0\r\n9\r\n\"B:\"\r\n0\r\n0\r\n1\r\n");
@@ -181,6 +210,61 @@ TEST(Prompt, DirListsTheDisksFilesAsDosDid) {
   EXPECT_EQ(rows[6].substr(0, 18), "        3 File(s) ");
   EXPECT_EQ(rows[6].substr(rows[6].size() - 11), " bytes free");
 }
+
+// The host's time zone for the scope; the old one is put back after it.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (old_) {
+      setenv("TZ", old_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+struct DirTimeCase {
+  const char* name;
+  std::time_t modified;  // seconds since 1970, UTC
+  const char* shown;     // DIR's date and time for it under TZ=UTC
+};
+
+void PrintTo(const DirTimeCase& c, std::ostream* out) { *out << c.name; }
+
+class DirTimes : public ::testing::TestWithParam<DirTimeCase> {};
+
+// The hours of a twelve-hour clock: midnight's hour is 12a, noon's 12p.
+TEST_P(DirTimes, ShowTheFilesTimeOnATwelveHourClock) {
+  const ScopedTimeZone utc("UTC");
+  TempDisk disk;
+  disk.write("file", "");
+  const utimbuf times{GetParam().modified, GetParam().modified};
+  ASSERT_EQ(::utime((disk.path() / "file").c_str(), &times), 0);
+  const std::vector<std::string> rows = shownRows(boot(disk, "DIR", ""));
+  ASSERT_GE(rows.size(), 4u);
+  EXPECT_EQ(rows[3], std::string("FILE                0") + GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prompt, DirTimes,
+                         ::testing::Values(DirTimeCase{"morning", 763895100, "   3-17-94   9:05a"},
+                                           DirTimeCase{"noon", 786283200, "  12-01-94  12:00p"},
+                                           DirTimeCase{"pastMidnight", 978394020, "   1-02-01  12:07a"},
+                                           DirTimeCase{"lastMinuteOfTheMorning", 951825540, "   2-29-00  11:59a"},
+                                           DirTimeCase{"lastMinuteOfNoon", 1720097940, "   7-04-24  12:59p"},
+                                           DirTimeCase{"oneInTheAfternoon", 1286715600, "  10-10-10   1:00p"},
+                                           DirTimeCase{"lastMinuteOfTheDay", 946684740, "  12-31-99  11:59p"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FileCommandCase {
   const char* name;
@@ -266,7 +350,7 @@ TEST(Prompt, ABadSettingsFileIsMendedAtThePromptAsTheReportSays) {
   EXPECT_EQ(run.eventsStartingWith("fatal"),
             (std::vector<std::string>{"fatal PICKER7 setup.dat, line 1: \\\"garbage\\\" is not a number. Type DEL "
                                       "SETUP.DAT at the A> prompt, then SETUP."}));
-  EXPECT_EQ(disk.read("SETUP.dat"), "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  EXPECT_EQ(disk.read("SETUP.dat"), test::defaultSetupDat());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/setupdat.h"
 #include "tests/support/shell.h"
 #include "tests/support/tempdisk.h"
 
@@ -102,7 +103,7 @@ class EndToEnd : public ::testing::Test {
   void SetUp() override {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     if (!std::filesystem::exists(QUIRK_BINARY)) GTEST_SKIP() << "no quirk binary at " << QUIRK_BINARY;
-    disk_.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+    disk_.write("setup.dat", test::defaultSetupDat());
   }
 
   // The shell line: a mark on the main screen and the tty settings before, quirk, then

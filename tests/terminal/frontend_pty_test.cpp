@@ -22,6 +22,8 @@
 
 #include "frontend/terminal/terminalfrontend.h"
 #include "tests/support/boot.h"
+#include "tests/support/printers.h"
+#include "tests/support/recordingsink.h"
 #include "tests/terminal/vtmodel.h"
 
 namespace quirk {
@@ -30,13 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-class RecordingSink final : public InputSink {
- public:
-  void keyPressed(const KeyPress& key) override { keys.push_back(key); }
-  void powerOffRequested() override { ++powerOffs; }
-  std::vector<KeyPress> keys;
-  int powerOffs = 0;
-};
+using test::RecordingSink;
 
 double cpuSeconds() {
   timespec now{};

@@ -238,7 +238,7 @@ class CursorOnTheSelection : public ::testing::TestWithParam<ChooserCase> {};
 
 TEST_P(CursorOnTheSelection, AfterEveryRepaint) {
   test::TempDisk disk;
-  disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  disk.write("setup.dat", test::defaultSetupDat());
   const test::RunResult run = test::boot(disk, GetParam().command, GetParam().keys);
   ScreenPainter painter({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {40, 25, 0, 0});
   VtModel vt(40, 25);
