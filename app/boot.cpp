@@ -204,9 +204,9 @@ std::vector<std::string> writeOutputs(const Options& options, Machine& machine) 
 // The command line over the user's settings file. The command line alone comes first,
 // so --help and --version work whatever the file says.
 Options readOptions(const std::vector<std::string>& args) {
-  Options options = parseOptions(args);
-  if (options.help || options.version) return options;
   const Environment env = hostEnvironment();
+  Options options = parseOptions(args, homeFolder(env));
+  if (options.help || options.version) return options;
   if (const auto settings = readSettingsFile(settingsFilePath(env), homeFolder(env))) {
     options = parseOptions(args, *settings);
   }

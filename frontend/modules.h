@@ -33,9 +33,10 @@ struct WindowState {
 
 // How the window starts and what its own keys reach.
 struct WindowOptions {
-  std::optional<int> scale;        // whole multiples of 320x240; none: size, else the largest that fits the desktop
+  std::optional<int> scale;        // at most this whole multiple of 320x240; none: size, else the largest that fits
   std::optional<WindowSize> size;  // made to fit the desktop
   bool fullscreen = false;
+  bool fill = false;  // the largest 4:3 size by nearest neighbour, not only whole scales
   // Told once, as the window closes, how it was left.
   std::function<void(const WindowState&)> closing;
   // Where a screenshot goes when the user has no pictures folder: the home folder.

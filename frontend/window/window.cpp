@@ -43,11 +43,21 @@ std::optional<WindowSize> roomOnDesktop() {
   return WindowSize{usable.w, usable.h - kFrameAllowance};
 }
 
-// The scale asked for; else the size asked for, made to fit the desktop; else the
-// largest whole multiple of 320x240 that fits.
+// The scale asked for, brought down to the largest that fits the desktop (with a line
+// saying so); else the size asked for, made to fit; else the largest whole multiple of
+// 320x240 that fits.
 WindowSize startSize(const WindowOptions& options) {
-  if (options.scale) return {kShownWidth * *options.scale, kShownHeight * *options.scale};
   const std::optional<WindowSize> room = roomOnDesktop();
+  const int fitting = room ? std::max(1, std::min(room->width / kShownWidth, room->height / kShownHeight)) : 2;
+  if (options.scale) {
+    int scale = *options.scale;
+    if (room && scale > fitting) {
+      std::cerr << "quirk: the window at --scale " << scale << " would not fit the screen (" << room->width << "x"
+                << room->height + kFrameAllowance << " free); it takes scale " << fitting << "\n";
+      scale = fitting;
+    }
+    return {kShownWidth * scale, kShownHeight * scale};
+  }
   if (options.size) {
     WindowSize size = *options.size;
     if (room) {
@@ -56,8 +66,7 @@ WindowSize startSize(const WindowOptions& options) {
     }
     return {std::max(size.width, kShownWidth), std::max(size.height, kShownHeight)};
   }
-  const int scale = room ? std::min(room->width / kShownWidth, room->height / kShownHeight) : 2;
-  return {kShownWidth * std::max(scale, 1), kShownHeight * std::max(scale, 1)};
+  return {kShownWidth * fitting, kShownHeight * fitting};
 }
 
 // SDL's video drivers that put a window on a screen, as SDL's list of names to try:
@@ -146,8 +155,9 @@ bool WindowFrontEnd::open() {
     SDL_FreeSurface(icon);
   }
   guardDisplay(window_);
-  if (gpuRendering(window_)) presenter_ = makeRendererPresenter(window_);
-  if (!presenter_) presenter_ = makeSurfacePresenter(window_);
+  const PictureFit fit = options_.fill ? PictureFit::fill : PictureFit::wholeScales;
+  if (gpuRendering(window_)) presenter_ = makeRendererPresenter(window_, fit);
+  if (!presenter_) presenter_ = makeSurfacePresenter(window_, fit);
   if (!presenter_) return false;
 
   // Mouse events would only wake the machine for nothing.

@@ -66,10 +66,9 @@ Picture blackPicture() {
   return Picture{kMachineWidth, kMachineHeight, std::vector<std::uint8_t>(kMachineWidth * kMachineHeight * 3)};
 }
 
-// The 320x200 picture the window shows: for each of the machine's pixels, the screen's
-// pixel at its middle.
-Picture shownPicture(const Picture& screen, const WindowPlace& window) {
-  const WindowPlace area = pictureArea(window);
+// The 320x200 picture shown in an area of the screen: for each of the machine's pixels,
+// the screen's pixel at its middle.
+Picture shownPicture(const Picture& screen, const WindowPlace& /*window*/, const WindowPlace& area) {
   Picture shown;
   shown.width = kMachineWidth;
   shown.height = kMachineHeight;
@@ -84,6 +83,11 @@ Picture shownPicture(const Picture& screen, const WindowPlace& window) {
     }
   }
   return shown;
+}
+
+// The 320x200 picture the window shows, at the largest whole multiple of 320x240.
+Picture shownPicture(const Picture& screen, const WindowPlace& window) {
+  return shownPicture(screen, window, pictureArea(window));
 }
 
 // The pixels of the region where two 320x200 pictures differ, the first few described.
@@ -663,6 +667,53 @@ TEST_F(WindowRun, PowersOffAndEndsWhenItsServerGoesAtTheSameMoment) {
     EXPECT_TRUE(readPicture(screenshotPath())) << "no --screenshot at power-off";
     quirk_.reset();
     xvfb_.reset();
+  }
+}
+
+// On an 800x600 screen: --scale 16 is brought down to the largest scale that fits, said in
+// one line; with --fill a window of the whole screen shows the picture at all of it.
+TEST_F(WindowRun, OnASmallScreenScaleIsAtMostAndFillFills) {
+  xvfb_ = std::make_unique<Xvfb>("800x600x24");
+  ASSERT_TRUE(xvfb_->started()) << xvfb_->failure();
+  const Picture expected = headlessPicture("xx", "PICKER7");
+
+  startQuirk({"--scale", "16", "--keys", "xx", "PICKER7"});
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+  EXPECT_EQ(waitForPicture(expected, kWholePicture, 640, 480).differences.count, 0) << "not at scale 2";
+  EXPECT_NE(quirk_->output().find("quirk: the window at --scale 16 would not fit the screen (800x600 free); it takes "
+                                  "scale 2\n"),
+            std::string::npos)
+      << quirk_->output();
+  quirk_->sendSignal(SIGTERM);
+  ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
+
+  // The window made as large as the screen, as full screen would: whole scales leave
+  // 640x480 of it, --fill takes all of it.
+  for (const bool fill : {false, true}) {
+    SCOPED_TRACE(fill ? "--fill" : "whole scales");
+    std::vector<std::string> options{"--scale", "2", "--keys", "xx", "PICKER7"};
+    if (fill) options.insert(options.begin(), "--fill");
+    startQuirk(options);
+    ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+    const CommandResult resized =
+        xdotool("search --sync --name '^Quirkomatics$' windowmove --sync 0 0 windowsize --sync 800 600");
+    ASSERT_EQ(resized.status, 0) << resized.output;
+    const WindowPlace shown = fill ? WindowPlace{0, 0, 800, 600} : WindowPlace{80, 60, 640, 480};
+    Look look;
+    const bool drawn = waitUntil(
+        [&] {
+          const auto window = findWindow(display(), kTitle);
+          const auto screen = grabScreen(display());
+          if (!window || !screen || window->width != 800 || window->height != 600) return false;
+          const WindowPlace area{window->x + shown.x, window->y + shown.y, shown.width, shown.height};
+          look.shown = shownPicture(*screen, *window, area);
+          look.differences = compare(look.shown, expected, kWholePicture);
+          return look.differences.count == 0;
+        },
+        kPatience);
+    EXPECT_TRUE(drawn) << look.differences.firstFew;
+    quirk_->sendSignal(SIGTERM);
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
   }
 }
 

@@ -339,6 +339,44 @@ TEST_P(WindowPictureTest, WholeColumnsAndEvenRowsAtAnySize) {
   }
 }
 
+// --fill: the largest 4:3 size at any window size, by nearest neighbour, so columns
+// differ by at most one pixel; a whole multiple where that fills 90% of it.
+TEST_P(WindowPictureTest, FillTakesTheLargestFourThreeSize) {
+  options_.fill = true;
+  open();
+  const struct {
+    int width, height;      // the window
+    int shownW, shownH;     // the picture in it
+  } cases[] = {// Twice 320x240 would fill 80% and 79%: the full size instead.
+               {800, 600, 800, 600},
+               {957, 611, 814, 611},
+               // Twice fills 96% of 666x500: kept, every column as wide.
+               {1000, 500, 640, 480}};
+  for (const auto& c : cases) {
+    const int width = c.width;
+    const int height = c.height;
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    SDL_SetWindowSize(window_, width, height);
+    pump();
+    const SDL_Rect area{(width - c.shownW) / 2, (height - c.shownH) / 2, c.shownW, c.shownH};
+    screen_.setMode(kEgaMode);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) screen_.setPixel(x, y, (x % 2) != 0 ? 15 : 1);
+    }
+    frontEnd_->present(screen_);
+    const Picture picture = readBack();
+    std::vector<Rgb> line;
+    for (int i = 0; i < area.w; ++i) line.push_back(picture.at(area.x + i, area.y + area.h / 2));
+    const std::vector<int> runs = runLengths(line);
+    ASSERT_EQ(runs.size(), 320u);
+    const auto [shortest, longest] = std::minmax_element(runs.begin(), runs.end());
+    EXPECT_LE(*longest - *shortest, 1);
+    const Rgb black{};
+    if (area.x > 0) EXPECT_EQ(picture.at(area.x - 1, height / 2), black);
+    if (area.y > 0) EXPECT_EQ(picture.at(width / 2, area.y - 1), black);
+  }
+}
+
 TEST_P(WindowPictureTest, AnUnchangedScreenIsNotDrawnAgain) {
   drawPattern(screen_);
   frontEnd_->present(screen_);
@@ -444,6 +482,15 @@ TEST_F(WindowTest, StartsAtAWholeMultipleThatFits) {
   EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
   send(tap(SDLK_F11, SDL_SCANCODE_F11));
   EXPECT_EQ(windowSize(), (std::pair{640, 480})) << "out of full screen at the size asked for";
+
+  // A scale is at most that: one too large for the desktop is the largest that fits.
+  options_.fullscreen = false;
+  options_.scale = 16;
+  open();
+  const auto [fitWidth, fitHeight] = windowSize();
+  const int fitting = std::min(usable.w / 320, (usable.h - 48) / 240);
+  EXPECT_EQ(fitWidth, 320 * fitting);
+  EXPECT_EQ(fitHeight, 240 * fitting);
 }
 
 // A size asked for is the start size, made to fit the desktop, and a scale wins over
