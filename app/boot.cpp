@@ -7,6 +7,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "app/modules.h"
@@ -257,6 +258,8 @@ int quirkMain(const std::vector<std::string>& args) {
     const std::vector<std::string> failures = writeOutputs(options, machine);
     for (const std::string& failure : failures) std::cerr << "quirk: " << failure << "\n";
     if (!failures.empty()) return 1;
+  } catch (const std::bad_alloc&) {
+    throw;  // main says it in words, once all is given back
   } catch (const std::exception& error) {
     std::cerr << "quirk: " << error.what() << "\n";
     return 1;

@@ -101,6 +101,11 @@ class Runtime final {
   void writeTextLine(std::string_view text);
   // A file written is on the disk, whole, only once it is closed.
   void closeFile();
+  // Files written from here to commitFiles() go on the disk together there, or none of
+  // them: closing one writes it out whole, and the old files stay until the last is done.
+  void holdFiles();
+  // Puts the held files in place; a failure is a fatal error that names the file.
+  void commitFiles();
 
   // --- Program control ----------------------------------------------------------------
   // Ends this program and starts the named one, with the block when there is one.
@@ -114,6 +119,7 @@ class Runtime final {
 
  private:
   struct OpenFile;
+  struct HeldFiles;
 
   // Runs a pending Caps Lock trap; a step that is not a poll also ends any polling loop.
   void step(bool poll = false);
@@ -129,6 +135,7 @@ class Runtime final {
   std::function<void()> capsHandler_;
   bool inHandler_ = false;
   std::unique_ptr<OpenFile> file_;
+  std::unique_ptr<HeldFiles> held_;  // between holdFiles() and commitFiles()
 };
 
 }  // namespace quirk

@@ -172,7 +172,16 @@ AfterCommand del(Dos& dos, std::string_view arguments) {
   const std::string name = oneName(dos, arguments);
   if (name.empty()) return AfterCommand::carryOn;
   try {
-    if (!dos.machine().disk().remove(name)) dos.say("File not found");
+    switch (dos.machine().disk().remove(name)) {
+      case Disk::Removal::removed:
+        break;
+      case Disk::Removal::missing:
+        dos.say("File not found");
+        break;
+      case Disk::Removal::readOnly:
+        dos.say("Access denied");
+        break;
+    }
   } catch (const std::runtime_error&) {
     dos.say("Access denied");
   }

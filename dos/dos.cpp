@@ -116,11 +116,24 @@ std::string Dos::readLine() {
     if (c == key::kBackspace) {
       if (!line.empty()) {
         line.pop_back();
-        const int column = screen.cursorColumn() - 1;
-        screen.locate(screen.cursorRow(), column);
+        // From the first column back to the last of the row above, where the line wrapped.
+        int row = screen.cursorRow();
+        int column = screen.cursorColumn() - 1;
+        if (column < 1) {
+          row -= 1;
+          column = kColumns;
+        }
+        screen.locate(row, column);
         screen.putText(" ", kTextFg, kTextBg);
-        screen.locate(screen.cursorRow(), column);
+        screen.locate(row, column);
       }
+      continue;
+    }
+    if (c == key::kEsc) {
+      // As DOS cancels a line: a backslash, a new row, and the typing starts again.
+      line.clear();
+      screen.putText("\\", kTextFg, kTextBg);
+      screen.newLine(kTextFg, kTextBg);
       continue;
     }
     // Scan codes and control keys type nothing.

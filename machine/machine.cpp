@@ -43,6 +43,12 @@ Machine::Machine(MachineConfig config, FrontEnd& frontEnd)
       clock_(pacing_.hostClock, startSeconds(config_, pacing_.hostClock)),
       trace_(config_.tracePath) {
   for (const auto& [offset, value] : config_.biosBytes) bios_.poke(offset, value);
+  // Files a killed writer left half in place, which the disk's start put in place whole.
+  if (!disk_.finishedAtStart().empty()) {
+    std::string finished = "finish";
+    for (const std::string& name : disk_.finishedAtStart()) finished += " " + traceValue(name);
+    trace(finished);
+  }
   bios_.onCapsChange([this](bool on) { trace(on ? "caps on" : "caps off"); });
   // A machine whose script end powers it off, given no script, has an empty one: it
   // powers off at its first wait for a key.

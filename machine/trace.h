@@ -33,7 +33,8 @@ class Trace final {
 };
 
 // Outside text as a trace value: CR, LF, double quote and backslash as \r, \n, \" and
-// \\, so that whatever it holds the event stays one line.
+// \\, every other control byte (0 to 31, 127) as \xNN, so that whatever it holds the
+// event stays one line and a trace shown in a terminal cannot act on it.
 std::string traceValue(std::string_view text);
 
 }  // namespace quirk

@@ -1,10 +1,12 @@
 // The real quirk binary, run as a user or a script would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tests/support/setupdat.h"
@@ -193,6 +195,33 @@ TEST(QuirkCommand, SettingsFileIsReadAndTheCommandLineWins) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.output, "quirk: " + conf.string() + ":5: bad value for adapter: 'vga' (expected cga|ega|hercules)\n");
   EXPECT_EQ(runQuirkAtHome(dir, "--help").status, 0) << "a bad settings file stops no --help";
+}
+
+// A quirk.conf that is no plain file of sane size stops quirk with one line and status 2:
+// it never blocks (bounded by timeout, so a regression cannot hang the suite), never
+// reads without end and never aborts.
+TEST(QuirkCommand, ASettingsFileThatIsNoFileIsOneLine) {
+  const std::pair<const char*, std::function<void(const std::filesystem::path&)>> cases[] = {
+      {"it is not a regular file", [](const std::filesystem::path& conf) { ::mkfifo(conf.c_str(), 0644); }},
+      {"it is not a regular file",
+       [](const std::filesystem::path& conf) { std::filesystem::create_symlink("/dev/zero", conf); }},
+      {"it is larger than 64 KiB",
+       [](const std::filesystem::path& conf) {
+         { std::ofstream(conf) << "display = headless\nadapter = "; }
+         std::filesystem::resize_file(conf, 50 * 1024 * 1024);  // one 50 MB line, sparse
+       }},
+  };
+  for (const auto& [reason, make] : cases) {
+    test::TempDisk home;
+    const std::filesystem::path conf = home.path() / "config/quirk/quirk.conf";
+    std::filesystem::create_directories(conf.parent_path());
+    make(conf);
+    const test::CommandResult ran =
+        test::runCommand("env XDG_CONFIG_HOME=" + test::shellQuoted((home.path() / "config").string()) +
+                         " timeout 20 " + QUIRK_BINARY + " --display headless --exit 2>&1 </dev/null");
+    EXPECT_EQ(ran.status, 2) << reason;
+    EXPECT_EQ(ran.output, "quirk: cannot read the settings file " + conf.string() + ": " + reason + "\n");
+  }
 }
 
 }  // namespace

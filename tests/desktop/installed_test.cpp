@@ -92,7 +92,9 @@ TEST(InstalledTree, RunsFromAMovedPrefixWithItsOwnModules) {
     EXPECT_NE(slurp(scratch.path() / "trace.txt").find("end setup"), std::string::npos);
   }
 
-  // With the installed module gone, none from the build folder stands in.
+  // With the installed module gone, none from the build folder stands in, nor one put
+  // beside bin/quirk.
+  fs::copy_file(modules / "quirk-audiofile.so", prefix / "bin/quirk-audiofile.so");
   fs::remove(modules / "quirk-audiofile.so");
   const CommandResult without = runCommand(shellQuoted(quirk.string()) + " --display headless" + onDisk +
                                            "--keys xx --audio-file " + shellQuoted(wav) + " --exit PICKER7 2>&1");

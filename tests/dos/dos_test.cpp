@@ -123,6 +123,37 @@ TEST(Prompt, ExitPowersOffAndClsClears) {
   EXPECT_EQ(run.eventsStartingWith("run").back(), "run exit");
 }
 
+// Backspace goes back across the row the line wrapped onto, as the command it takes a
+// character from.
+TEST(Prompt, BackspaceCrossesAWrappedRow) {
+  TempDisk disk;
+  const std::string typed(39, 'a');  // after "A>", one character onto the second row
+  for (const auto& [backspaces, shown] : std::vector<std::pair<int, std::size_t>>{{1, 38}, {2, 37}, {3, 36}}) {
+    std::string keys = typed;
+    for (int i = 0; i < backspaces; ++i) keys += "{Backspace}";
+    const RunResult editing = boot(disk, "CLS", keys, false);
+    EXPECT_EQ(editing.row(1), "A>" + std::string(shown, 'a') + std::string(38 - shown, ' ')) << backspaces;
+    EXPECT_EQ(editing.row(2), std::string(40, ' ')) << backspaces;
+    // Where the next character goes: after the last one, or the second row's start when the first is full.
+    const bool full = shown == 38;
+    EXPECT_EQ(editing.screen.cursorRow(), full ? 2 : 1) << backspaces;
+    EXPECT_EQ(editing.screen.cursorColumn(), full ? 1 : 3 + static_cast<int>(shown)) << backspaces;
+
+    const RunResult entered = boot(disk, "CLS", keys + "{Enter}", false);
+    EXPECT_EQ(entered.eventsStartingWith("run a"), std::vector<std::string>{"run " + std::string(shown, 'a')});
+  }
+}
+
+// Esc cancels the line as DOS's prompt did: a backslash, a new row, and the line empty.
+TEST(Prompt, EscCancelsTheLine) {
+  TempDisk disk;
+  const RunResult run = boot(disk, "CLS", "TYPE X{Esc}{Backspace}DIR{Enter}", false);
+  EXPECT_EQ(run.eventsStartingWith("run"), (std::vector<std::string>{"run CLS", "run DIR"}));
+  EXPECT_EQ(run.row(1).substr(0, 9), "A>TYPE X\\");
+  EXPECT_EQ(run.row(2).substr(0, 4), "DIR ");
+  EXPECT_EQ(run.row(3).substr(0, 31), " Volume in drive A has no label");
+}
+
 struct LineCase {
   const char* name;
   std::string keys;  // typed at the prompt, then Enter
@@ -325,6 +356,79 @@ INSTANTIATE_TEST_SUITE_P(
                                       {" Volume in drive A has no label", " Directory of  A:\\", "", "File not found"},
                                       kBoth}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Links placed in the folder on the host (a disk unpacked or shared from elsewhere) that
+// lead out of it are as missing files; those that stay inside are the file they lead to.
+TEST(Prompt, FileCommandsDoNotFollowLinksOutOfTheDisk) {
+  TempDisk disk;
+  const std::filesystem::path beside = disk.path().parent_path() / (disk.path().filename().string() + "-beside");
+  std::ofstream(beside) << "secret";
+  disk.write("notes.txt", "notes");
+  std::filesystem::create_symlink(beside, disk.path() / "sh.txt");
+  std::filesystem::create_symlink("/proc/self/environ", disk.path() / "env.txt");
+  std::filesystem::create_symlink("../" + beside.filename().string(), disk.path() / "up.txt");
+  std::filesystem::create_symlink("notes.txt", disk.path() / "same.txt");
+  setLocalTime(disk, "notes.txt", 1994, 3, 17, 9, 5);
+
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"TYPE SH.TXT", {"File not found"}},
+      {"TYPE ENV.TXT", {"File not found"}},
+      {"TYPE up.txt", {"File not found"}},
+      {"TYPE SAME.TXT", {"notes"}},
+      {"DEL sh.txt", {"File not found"}},
+      {"DIR *.TXT",
+       {" Volume in drive A has no label", " Directory of  A:\\", "", "NOTES    TXT        5   3-17-94   9:05a",
+        "SAME     TXT        5   3-17-94   9:05a"}},
+  };
+  for (const auto& [line, rows] : cases) {
+    std::vector<std::string> shown = shownRows(boot(disk, line, ""));
+    if (line.rfind("DIR", 0) == 0 && shown.size() == rows.size() + 1) shown.pop_back();  // the count and bytes free
+    EXPECT_EQ(shown, rows) << line;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(disk.path() / "sh.txt"));
+  EXPECT_EQ(test::slurp(beside), "secret");
+  std::filesystem::remove(beside);
+}
+
+// The settings and go.bat through a link out of the disk: a failed opening, so the menu
+// runs setup and setup starts from its own values, and the disk starts with PICKER7.
+TEST(DiskLinks, SettingsAndGoBatOutOfTheDiskAreNotThere) {
+  TempDisk disk;
+  const std::filesystem::path settings = disk.path().parent_path() / (disk.path().filename().string() + "-settings");
+  const std::filesystem::path batch = disk.path().parent_path() / (disk.path().filename().string() + "-batch");
+  const std::string outside = "0\r\n0\r\n3\r\n\"Z:\"\r\n0\r\n1\r\n1\r\n";
+  std::ofstream(settings, std::ios::binary) << outside;
+  std::ofstream(batch, std::ios::binary) << kSixLineBatch;
+  std::filesystem::create_symlink(settings, disk.path() / "setup.dat");
+  std::filesystem::create_symlink(batch, disk.path() / "GO.BAT");
+
+  const RunResult started = boot(disk, "", "x");
+  EXPECT_EQ(started.eventsStartingWith("run"), (std::vector<std::string>{"run PICKER7"}));
+  EXPECT_EQ(started.eventsStartingWith("open"),
+            (std::vector<std::string>{"open setup.dat read failed", "open SETUP.dat read failed"}));
+  EXPECT_EQ(started.eventsStartingWith("chain"), (std::vector<std::string>{"chain setup"}));
+  EXPECT_NE(boot(disk, "GO", "").dump.find("Bad command or file name"), std::string::npos);
+
+  // Setup's start values, confirmed: the links are replaced, the files they led to kept.
+  boot(disk, "SETUP", "{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}x");
+  EXPECT_EQ(disk.read("setup.dat"), "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(disk.path() / "GO.BAT"));
+  EXPECT_EQ(test::slurp(settings), outside);
+  EXPECT_EQ(test::slurp(batch), kSixLineBatch);
+  std::filesystem::remove(settings);
+  std::filesystem::remove(batch);
+}
+
+TEST(Prompt, DelOfAReadOnlyFileAnswersAccessDenied) {
+  TempDisk disk;
+  disk.write("GO.BAT", "ECHO OFF\r\nPICKER7\r\n");
+  std::filesystem::permissions(disk.path() / "GO.BAT",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  for (const char* line : {"DEL GO.BAT", "ERASE go.bat"}) {
+    EXPECT_EQ(shownRows(boot(disk, line, "")), std::vector<std::string>{"Access denied"}) << line;
+  }
+  EXPECT_EQ(disk.read("GO.BAT"), "ECHO OFF\r\nPICKER7\r\n");
+}
 
 TEST(Prompt, DirTakesAPatternAsDosDid) {
   TempDisk disk;

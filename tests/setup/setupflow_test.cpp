@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "common/runtime.h"
@@ -159,18 +160,36 @@ TEST(SetupFlow, TonesAreOneTickWhateverTheSoundSetting) {
   }
 }
 
-TEST(SetupFlow, UnwritableGoBatStopsAfterSettingsAreReplaced) {
-  TempDisk disk;
-  std::filesystem::create_directory(disk.path() / "go.bat");
-  const RunResult result = runSetup(disk, kAcceptAll + "x");
+// The two files are put in place together: a go.bat that cannot be replaced stops setup
+// with the old settings file still there, and no new file left beside it.
+TEST(SetupFlow, UnwritableGoBatStopsAndReplacesNeither) {
+  const std::string oldSettings = SetupDat{"1", "0", "3", "\"B:\"", "0", "1", "1"}.text();
+  const std::pair<const char*, std::function<void(const TempDisk&)>> cases[] = {
+      {"folder", [](const TempDisk& disk) { std::filesystem::create_directory(disk.path() / "go.bat"); }},
+      {"readOnly",
+       [](const TempDisk& disk) {
+         disk.write("GO.BAT", "ECHO OFF\r\nPICKER7\r\n");
+         std::filesystem::permissions(disk.path() / "GO.BAT", std::filesystem::perms::owner_read);
+       }},
+  };
+  for (const auto& [name, makeGoBat] : cases) {
+    TempDisk disk;
+    disk.write("SETUP.dat", oldSettings);
+    makeGoBat(disk);
+    const RunResult result = runSetup(disk, kAcceptAll + "x");
 
-  EXPECT_EQ(disk.read("SETUP.dat"), defaultSetupDat());
-  const Lines fatal = result.eventsStartingWith("fatal ");
-  ASSERT_EQ(fatal.size(), 1u);
-  EXPECT_NE(fatal[0].find("go.bat"), std::string::npos) << fatal[0];
-  // A fatal report leaves Caps Lock on, and no closing message is shown.
-  EXPECT_EQ(result.eventsStartingWith("caps "), Lines{"caps on"});
-  EXPECT_NE(textAt(result.screen, 17, 5, 12), "You are now ");
+    EXPECT_EQ(disk.read("SETUP.dat"), oldSettings) << name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 2) << name;
+    EXPECT_EQ(result.eventsStartingWith("open "),
+              (Lines{"open SETUP.dat read ok", "open SETUP.dat write ok", "open go.bat write failed"}))
+        << name;
+    const Lines fatal = result.eventsStartingWith("fatal ");
+    ASSERT_EQ(fatal.size(), 1u) << name;
+    EXPECT_NE(fatal[0].find("go.bat"), std::string::npos) << fatal[0];
+    // A fatal report leaves Caps Lock on, and no closing message is shown.
+    EXPECT_EQ(result.eventsStartingWith("caps "), Lines{"caps on"}) << name;
+    EXPECT_NE(textAt(result.screen, 17, 5, 12), "You are now ") << name;
+  }
 }
 
 // The string line keeps nothing escaped: a drive designator the file cannot hold is

@@ -444,13 +444,14 @@ TEST_P(FatalSignals, GiveTheTerminalBackThenWhatStderrHeld) {
   EXPECT_NE(tmux.screen().find("HELD-LINE"), std::string::npos) << tmux.screen();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, FatalSignals,
-                         ::testing::Values(FatalCase{SIGUSR1, "SIGUSR1"}, FatalCase{SIGUSR2, "SIGUSR2"},
-                                           FatalCase{SIGALRM, "SIGALRM"}, FatalCase{SIGVTALRM, "SIGVTALRM"},
-                                           FatalCase{SIGPROF, "SIGPROF"}, FatalCase{SIGXCPU, "SIGXCPU"},
-                                           FatalCase{SIGSYS, "SIGSYS"}, FatalCase{SIGTRAP, "SIGTRAP"},
-                                           FatalCase{SIGABRT, "SIGABRT"}, FatalCase{SIGBUS, "SIGBUS"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, FatalSignals,
+    ::testing::Values(FatalCase{SIGUSR1, "SIGUSR1"}, FatalCase{SIGUSR2, "SIGUSR2"}, FatalCase{SIGALRM, "SIGALRM"},
+                      FatalCase{SIGVTALRM, "SIGVTALRM"}, FatalCase{SIGPROF, "SIGPROF"}, FatalCase{SIGXCPU, "SIGXCPU"},
+                      FatalCase{SIGSYS, "SIGSYS"}, FatalCase{SIGTRAP, "SIGTRAP"}, FatalCase{SIGABRT, "SIGABRT"},
+                      FatalCase{SIGBUS, "SIGBUS"}, FatalCase{SIGSTKFLT, "SIGSTKFLT"}, FatalCase{SIGPWR, "SIGPWR"},
+                      FatalCase{SIGIO, "SIGIO"}, FatalCase{SIGRTMIN, "SIGRTMIN"}, FatalCase{SIGRTMAX, "SIGRTMAX"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EndToEnd, AFileSizeLimitIsAWriteErrorNotADeath) {
   TmuxSession tmux("sh -c " +
