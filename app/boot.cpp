@@ -82,7 +82,12 @@ using FrontEndFactory = std::unique_ptr<FrontEnd> (*)(const Options& options, Ho
 
 std::unique_ptr<FrontEnd> makeWindow(const Options& options, Host& host, std::string& whyNot) {
   const WindowModule* module = loadWindowModule(whyNot);
-  if (module == nullptr) return nullptr;
+  if (module == nullptr) {
+    // A window module that is there but cannot be used (a library of it not installed)
+    // is said on the way to the terminal; a quirk built without one says nothing.
+    if (!options.display && whyNot.rfind("cannot find", 0) != 0) std::cerr << "quirk: " << whyNot << "\n";
+    return nullptr;
+  }
   WindowOptions window;
   const std::filesystem::path statePath = windowStatePath(hostEnvironment());
   startWindowFrom(window, options, readWindowState(statePath));
@@ -113,7 +118,7 @@ std::unique_ptr<FrontEnd> makeTerminal([[maybe_unused]] const Options& options, 
   terminal.symbolMatcher = []() -> std::unique_ptr<SymbolMatcher> {
     std::string error;
     if (const PictureModule* module = loadPictureModule(error)) return module->makeSymbolMatcher();
-    std::cerr << "quirk: the pictures module did not load (" << error << "); pictures are drawn coarsely\n";
+    std::cerr << "quirk: " << error << "; pictures are drawn coarsely\n";
     return nullptr;
   };
   host.stderrHold = std::make_unique<StderrHold>();
