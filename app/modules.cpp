@@ -129,9 +129,8 @@ std::string loadTrouble(std::string_view file, const char* loaderError) {
   // The packages that bring the libraries the modules link, by Debian's names; a library
   // not here is named all the same.
   static constexpr std::pair<std::string_view, std::string_view> kPackages[] = {
-      {"libSDL2-2.0.so.0", "libsdl2-2.0-0"}, {"libasound.so.2", "libasound2"},
-      {"libsndfile.so.1", "libsndfile1"},    {"libchafa.so.0", "libchafa0"},
-      {"libglib-2.0.so.0", "libglib2.0-0"},  {"libX11.so.6", "libx11-6"},
+      {"libSDL2-2.0.so.0", "libsdl2-2.0-0"}, {"libasound.so.2", "libasound2"},     {"libsndfile.so.1", "libsndfile1"},
+      {"libchafa.so.0", "libchafa0"},        {"libglib-2.0.so.0", "libglib2.0-0"}, {"libX11.so.6", "libx11-6"},
   };
   const std::string_view why = loaderError != nullptr ? loaderError : "";
   // The loader says "libSDL2-2.0.so.0: cannot open shared object file: No such file or

@@ -90,7 +90,8 @@ struct Source {
 };
 
 std::string pathValue(const std::string& value, const Source& source) {
-  if (!source.home.empty() && (value == "~" || value.rfind("~/", 0) == 0)) return source.home.string() + value.substr(1);
+  if (!source.home.empty() && (value == "~" || value.rfind("~/", 0) == 0))
+    return source.home.string() + value.substr(1);
   if (source.settingsFile && !source.folder.empty() && !value.empty() && value[0] != '/') {
     return (source.folder / value).string();
   }
@@ -170,7 +171,8 @@ std::optional<std::string> settingsLineAsArg(std::string_view line) {
       break;
     } else if (c == '=' && equals == std::string_view::npos) {
       equals = i;
-    } else if (c == '"' && equals != std::string_view::npos && trimmed(line.substr(equals + 1, i - equals - 1)).empty()) {
+    } else if (c == '"' && equals != std::string_view::npos &&
+               trimmed(line.substr(equals + 1, i - equals - 1)).empty()) {
       quoted = true;
     }
   }
@@ -179,8 +181,8 @@ std::optional<std::string> settingsLineAsArg(std::string_view line) {
   if (quoted) throw OptionError("a value in double quotes needs its closing quote: " + quotedValue(text));
   const bool hasEquals = equals != std::string_view::npos && equals < end;
   const std::string name = hasEquals ? std::string(trimmed(line.substr(0, equals))) : "";
-  if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") !=
-                          std::string::npos ||
+  if (name.empty() ||
+      name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") != std::string::npos ||
       name[0] == '-') {
     throw OptionError("expected name = value, not " + quotedValue(text));
   }

@@ -21,13 +21,8 @@ void startUp(Setup& setup) {
 
   // Defaults; monitor and metric start at 0 like every number. Made whole, not assigned
   // field by field over the empty answers.
-  setup.settings = Settings{.monitor = 0,
-                            .sound = 1,
-                            .highlightColor = 14,
-                            .driveSpec = "A:",
-                            .extraFlag = 1,
-                            .mouse = 0,
-                            .metric = 0};
+  setup.settings = Settings{
+      .monitor = 0, .sound = 1, .highlightColor = 14, .driveSpec = "A:", .extraFlag = 1, .mouse = 0, .metric = 0};
 
   rt.keyLabelsOff();
   rt.setScreenMode(1);

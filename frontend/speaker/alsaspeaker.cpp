@@ -102,8 +102,8 @@ bool AlsaSpeaker::open() {
   for (const std::string& file : mappedFiles()) {
     if (before.count(file) == 0) soundLibraries_.insert(file);
   }
-  for (const void* function : {reinterpret_cast<const void*>(&snd_pcm_open),
-                               reinterpret_cast<const void*>(&makeAlsaSpeaker)}) {
+  for (const void* function :
+       {reinterpret_cast<const void*>(&snd_pcm_open), reinterpret_cast<const void*>(&makeAlsaSpeaker)}) {
     if (std::string file = libraryOf(function); !file.empty()) soundLibraries_.insert(file);
   }
   thread_ = std::thread([this] { run(); });

@@ -27,9 +27,9 @@ struct TextLayout {
   int neededRows = 24;  // the fewest this screen shows in, and no fewer than 24 while the terminal has them
   int rowsShown = 25;
   std::array<bool, kRows + 1> leftOut{};  // by screen row, 1 to 25
-  int top = 1;         // terminal row of the first row shown
-  int left = 1;        // character position of screen column 1
-  int lineWidth = 80;  // character positions on a line
+  int top = 1;                            // terminal row of the first row shown
+  int left = 1;                           // character position of screen column 1
+  int lineWidth = 80;                     // character positions on a line
 
   // The row of the grid (1 to rowsShown) that shows a screen row that is not left out.
   int shownRow(int row) const;

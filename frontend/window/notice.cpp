@@ -31,9 +31,7 @@ std::vector<std::string> noticeLines(std::string_view text) {
   return lines;
 }
 
-int noticeTop(std::size_t lineCount) {
-  return kHeight - static_cast<int>(lineCount) * kGlyphSize - 2 * kPadding;
-}
+int noticeTop(std::size_t lineCount) { return kHeight - static_cast<int>(lineCount) * kGlyphSize - 2 * kPadding; }
 
 void drawNotice(ColorFrame& frame, const std::vector<std::string>& lines) {
   const int top = noticeTop(lines.size());

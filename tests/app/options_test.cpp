@@ -206,7 +206,11 @@ TEST(Options, PathsAsUsersWriteThem) {
       {"a # inside quotes is no comment", {}, "disk = \"/d/a #1\"   # the first\n", "/d/a #1"},
       {"relative in the file: from the file's folder", {}, "disk = quirk\n", "/h/.config/quirk/quirk"},
       {"absolute in the file", {}, "disk = /srv/q\n", "/srv/q"},
-      {"a byte-order mark before the first line", {}, "\xEF\xBB\xBF" "disk = /srv/q\n", "/srv/q"},
+      {"a byte-order mark before the first line",
+       {},
+       "\xEF\xBB\xBF"
+       "disk = /srv/q\n",
+       "/srv/q"},
   };
   for (const auto& c : cases) {
     const Options o = c.text.empty() ? parseOptions(c.args, "/h") : parseOptions(c.args, settings(c.text));
@@ -226,7 +230,8 @@ TEST(Options, AValueThatIsItselfAnOptionIsRefused) {
     const char* message;
   } cases[] = {
       {{"--disk", "--mute"}, "option --disk needs a value, not the option '--mute' (--disk=VALUE takes any value)"},
-      {{"--trace", "--exit", "GO"}, "option --trace needs a value, not the option '--exit' (--trace=VALUE takes any value)"},
+      {{"--trace", "--exit", "GO"},
+       "option --trace needs a value, not the option '--exit' (--trace=VALUE takes any value)"},
       {{"--display", "-h"}, "option --display needs a value, not the option '-h' (--display=VALUE takes any value)"},
   };
   for (const auto& c : cases) {

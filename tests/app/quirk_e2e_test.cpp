@@ -149,8 +149,8 @@ TEST(QuirkCommand, PathsAreTakenAsUsersWriteThem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const test::CommandResult ran =
-        runQuirkAtHome(dir / "elsewhere", std::string("--display headless --keys 'x{Esc}' --exit ") + c.args + " SETUP");
+    const test::CommandResult ran = runQuirkAtHome(
+        dir / "elsewhere", std::string("--display headless --keys 'x{Esc}' --exit ") + c.args + " SETUP");
     EXPECT_EQ(ran.status, c.status) << ran.output;
     if (!c.made.empty()) {
       EXPECT_TRUE(std::filesystem::is_directory(dir / "elsewhere" / c.made)) << ran.output;
@@ -160,12 +160,15 @@ TEST(QuirkCommand, PathsAreTakenAsUsersWriteThem) {
   EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere" / "--mute"));
 
   std::filesystem::create_directories(dir / "elsewhere/config/quirk");
-  { std::ofstream(dir / "elsewhere/config/quirk/quirk.conf") << "\xEF\xBB\xBF" "disk = \"my disk\"\n"; }
+  {
+    std::ofstream(dir / "elsewhere/config/quirk/quirk.conf") << "\xEF\xBB\xBF"
+                                                                "disk = \"my disk\"\n";
+  }
   std::filesystem::create_directories(dir / "elsewhere/run");
-  const test::CommandResult fromFile = test::runCommand(
-      "cd " + test::shellQuoted((dir / "elsewhere/run").string()) + " && env XDG_CONFIG_HOME=" +
-      test::shellQuoted((dir / "elsewhere/config").string()) + " " + QUIRK_BINARY +
-      " --display headless --keys 'x{Esc}' --exit SETUP 2>&1 </dev/null");
+  const test::CommandResult fromFile =
+      test::runCommand("cd " + test::shellQuoted((dir / "elsewhere/run").string()) +
+                       " && env XDG_CONFIG_HOME=" + test::shellQuoted((dir / "elsewhere/config").string()) + " " +
+                       QUIRK_BINARY + " --display headless --keys 'x{Esc}' --exit SETUP 2>&1 </dev/null");
   EXPECT_EQ(fromFile.status, 0) << fromFile.output;
   EXPECT_TRUE(std::filesystem::is_directory(dir / "elsewhere/config/quirk/my disk")) << fromFile.output;
 }

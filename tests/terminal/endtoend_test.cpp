@@ -283,9 +283,8 @@ TEST_F(EndToEnd, CtrlCPowersOffAndGivesTheTerminalBack) {
 TEST_F(EndToEnd, CtrlCUnderMakeRunEndsWithoutAnError) {
   if (std::system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "make is not installed";
   const std::filesystem::path build = std::filesystem::path(QUIRK_BINARY).parent_path().parent_path();
-  TmuxSession tmux("make --no-print-directory -C " + quoted(QUIRK_SOURCE_DIR) + " run BUILD=" +
-                   quoted(build.string()) + " DISK=" + quoted(disk_.path().string()) +
-                   "; printf 'MAKE-EXIT=%s\\n' $?; sleep 30");
+  TmuxSession tmux("make --no-print-directory -C " + quoted(QUIRK_SOURCE_DIR) + " run BUILD=" + quoted(build.string()) +
+                   " DISK=" + quoted(disk_.path().string()) + "; printf 'MAKE-EXIT=%s\\n' $?; sleep 30");
   ASSERT_TRUE(tmux.waitForText("Press Any Key To Continue", milliseconds(60000))) << tmux.screen();
   tmux.keys("C-c");
   ASSERT_TRUE(tmux.waitForText("MAKE-EXIT=", milliseconds(20000))) << tmux.screen();

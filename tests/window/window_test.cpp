@@ -3,16 +3,16 @@
 #include "frontend/window/window.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -345,9 +345,9 @@ TEST_P(WindowPictureTest, FillTakesTheLargestFourThreeSize) {
   options_.fill = true;
   open();
   const struct {
-    int width, height;      // the window
-    int shownW, shownH;     // the picture in it
-  } cases[] = {// Twice 320x240 would fill 80% and 79%: the full size instead.
+    int width, height;   // the window
+    int shownW, shownH;  // the picture in it
+  } cases[] = {          // Twice 320x240 would fill 80% and 79%: the full size instead.
                {800, 600, 800, 600},
                {957, 611, 814, 611},
                // Twice fills 96% of 666x500: kept, every column as wide.
