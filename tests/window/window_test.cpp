@@ -372,8 +372,12 @@ TEST_P(WindowPictureTest, FillTakesTheLargestFourThreeSize) {
     const auto [shortest, longest] = std::minmax_element(runs.begin(), runs.end());
     EXPECT_LE(*longest - *shortest, 1);
     const Rgb black{};
-    if (area.x > 0) EXPECT_EQ(picture.at(area.x - 1, height / 2), black);
-    if (area.y > 0) EXPECT_EQ(picture.at(width / 2, area.y - 1), black);
+    if (area.x > 0) {
+      EXPECT_EQ(picture.at(area.x - 1, height / 2), black);
+    }
+    if (area.y > 0) {
+      EXPECT_EQ(picture.at(width / 2, area.y - 1), black);
+    }
   }
 }
 
