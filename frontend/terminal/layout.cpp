@@ -58,7 +58,9 @@ TextLayout textLayout(const TerminalSize& size, bool doubleWidth, const Screen& 
   const int lacking = kRows - layout.rowsShown;
   bool rowsFit = true;
   if (screen.graphics()) {
-    layout.neededRows = 1;
+    // A picture fits any rows but one: a sixel image there would scroll the screen.
+    layout.neededRows = 2;
+    rowsFit = size.rows >= layout.neededRows;
   } else {
     const std::vector<int> rows = rowsLeftOut(screen, lacking);
     rowsFit = static_cast<int>(rows.size()) == lacking;

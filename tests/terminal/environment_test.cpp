@@ -349,7 +349,8 @@ TEST(TextLayouts, ShortTerminalsLeaveOutWhatTheScreenCanSpare) {
       {"two to spare, 23 rows", rowsWithBlanks({5, 25}), 23, true, 23},
       {"two to spare, 22 rows", rowsWithBlanks({5, 25}), 22, false, 23},
       {"three to spare, 22 rows", rowsWithBlanks({5, 6, 25}), 22, true, 22},
-      {"a picture fits any rows", graphics, 5, true, 1},
+      {"a picture fits any rows", graphics, 5, true, 2},
+      {"but one", graphics, 1, false, 2},
   };
   for (const Case& test : cases) {
     const TextLayout layout = textLayout({80, test.rows, 0, 0}, true, test.screen);
