@@ -28,11 +28,11 @@ std::filesystem::path executableFolder() {
 // bin/quirk is ever loaded; the build tree has no such folder, and its modules sit
 // beside quirk.
 std::filesystem::path moduleFolder() {
-  const std::filesystem::path self = executableFolder();
+  std::filesystem::path self = executableFolder();
   if (self.empty()) return self;  // never a module from the current folder
 #ifdef QUIRK_MODULE_RELDIR
   std::error_code ec;
-  const std::filesystem::path installed = self / QUIRK_MODULE_RELDIR;
+  std::filesystem::path installed = self / QUIRK_MODULE_RELDIR;
   if (std::filesystem::is_directory(installed, ec)) return installed;
 #endif
   return self;

@@ -11,6 +11,9 @@
 namespace quirk {
 
 void activityProgram(Runtime& rt, int number) {
+  if (number < 1 || number > static_cast<int>(kActivities.size())) {
+    rt.fatal("No activity " + std::to_string(number) + " on this disk");
+  }
   const Activity& activity = kActivities[static_cast<std::size_t>(number - 1)];
   rt.setScreenMode(0);
   rt.setColors(15, 1);

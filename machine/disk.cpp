@@ -412,6 +412,7 @@ void Disk::commitIn(const std::filesystem::path& root, const Hooks* hooks, std::
   const bool together = writes.size() > 1;
   if (together) {
     std::vector<std::pair<std::string, std::string>> renames;
+    renames.reserve(writes.size());
     for (const Write& write : writes) renames.emplace_back(write.temp_.filename().string(), write.name());
     const std::string what = "cannot write " + writes.front().name();
     std::string pattern = (root / (std::string(kIntentName) + std::string(kTempMark) + "XXXXXX")).string();

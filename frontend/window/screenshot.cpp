@@ -33,7 +33,7 @@ std::optional<std::filesystem::path> userDirsEntry(const std::filesystem::path& 
     if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
     std::string value = line.substr(key.size(), line.size() - key.size() - 1);
     if (value.rfind("$HOME", 0) == 0) {
-      value = home + value.substr(5);
+      value.replace(0, 5, home);
     } else if (value.rfind('/', 0) != 0) {
       continue;
     }
@@ -82,7 +82,7 @@ std::filesystem::path saveScreenshot(const Frame& frame, int scale, const std::f
   const std::string png = encodePng(kShownWidth * scale, kShownHeight * scale, false, rgb.data());
   const std::string base = "quirk-" + stamp(when);
   for (int attempt = 1; attempt < 100; ++attempt) {
-    const std::filesystem::path path =
+    std::filesystem::path path =
         folder / (base + (attempt > 1 ? "-" + std::to_string(attempt) : std::string()) + ".png");
     // O_EXCL: made new or not at all, and never through a link, dangling or not.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

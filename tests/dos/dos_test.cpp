@@ -11,6 +11,9 @@
 #include <ostream>
 #include <string>
 
+#include "common/runtime.h"
+#include "dos/activities.h"
+#include "menu/activities.h"
 #include "tests/support/boot.h"
 
 namespace quirk {
@@ -192,6 +195,23 @@ TEST(Activity, ShowsTheSettingsAndChainsBackWithTheBlockUnchanged) {
   const std::string block = "lastChoice=2 monitor=1 sound=0 highlightColor=9 driveSpec=\"B:\" extraFlag=0 metric=1";
   EXPECT_EQ(back.eventsStartingWith("chain"),
             (std::vector<std::string>{"chain p2 " + block, "chain PICKER7 " + block}));
+}
+
+// A number the activities table has no row for is the run-time's fatal error, not a
+// title read from beyond the table; the last row is a row like the others.
+TEST(Activity, ANumberOutsideTheTableIsAFatalError) {
+  const int count = static_cast<int>(kActivities.size());
+  for (const int number : {0, -1, count + 1}) {
+    TempDisk disk;
+    const RunResult run = test::runProgram(disk, "", [number](Runtime& rt) { activityProgram(rt, number); });
+    EXPECT_EQ(run.eventsStartingWith("fatal"),
+              std::vector<std::string>{"fatal TEST No activity " + std::to_string(number) + " on this disk"});
+  }
+  TempDisk disk;
+  const RunResult last = test::runProgram(disk, "", [count](Runtime& rt) { activityProgram(rt, count); });
+  EXPECT_TRUE(last.eventsStartingWith("fatal").empty());
+  const std::string title = "    Activity " + std::to_string(count) + ": " + std::string(kActivities.back().title);
+  EXPECT_EQ(last.row(3).substr(0, title.size()), title);
 }
 
 // --- The prompt's file commands --------------------------------------------------------

@@ -57,8 +57,8 @@ const std::vector<Layer>& layers() {
       {"app/", {"app/", "menu/", "setup/", "dos/", "common/", "machine/", "frontend/"}},
       {"fuzz/", {"fuzz/", "app/", "frontend/", "common/", "machine/", kSetupDat}},
       {"tools/", {"frontend/host/"}},
-      {"tools/makeicons.cpp", {"app/", "frontend/", "machine/"}},  // draws the icons with the programs
-      {"tools/makemanpage.cpp", {"app/"}},                         // the option table's headings
+      {"tools/makeicons.cpp", {"app/", "frontend/", "machine/", kSetupDat}},  // draws the icons with the programs
+      {"tools/makemanpage.cpp", {"app/"}},                                    // the option table's headings
       {"tests/layers/", {}},
       {"tests/host/", {"frontend/host/"}},
       {"tests/machine/", {"machine/", kTempDisk, kPrinters}},
