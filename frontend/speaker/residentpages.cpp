@@ -71,7 +71,9 @@ std::size_t releaseCleanPages(const std::set<std::string>& files) {
   const auto release = [&] {
     if (!have || mapping.writable || mapping.anonymousKb != 0) return;
     if (files.count(mapping.path) == 0) return;
-    if (::madvise(reinterpret_cast<void*>(mapping.start), mapping.end - mapping.start, MADV_DONTNEED) == 0) {
+    // The address is one smaps gives as text.
+    void* start = reinterpret_cast<void*>(mapping.start);  // NOLINT(performance-no-int-to-ptr)
+    if (::madvise(start, mapping.end - mapping.start, MADV_DONTNEED) == 0) {
       released += mapping.end - mapping.start;
     }
   };
