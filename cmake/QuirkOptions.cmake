@@ -20,7 +20,7 @@
 # - AddressSanitizer and UndefinedBehaviorSanitizer with QUIRK_SANITIZE or QUIRK_FUZZ,
 #   and libFuzzer's coverage with QUIRK_FUZZ;
 # - for the web, exceptions: the programs chain by exception, across the waits that
-#   yield to the browser.
+#   yield to the browser; and clang's inliner, which emcc turns off for -Os and -Oz.
 # Which folder may include which is kept by the Layers test (tests/layers).
 get_filename_component(QUIRK_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
@@ -66,7 +66,10 @@ function(quirk_set_options target)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
   if(EMSCRIPTEN)
-    target_compile_options(${target} PRIVATE -fexceptions)
+    # emcc's -Oz passes -fno-inline-functions, which leaves every accessor, iterator and
+    # allocator step a call of its own (a vector's zeroing, one call a byte): inlined as
+    # clang's -Oz sees fit, quirk.wasm is a tenth smaller and its first run twice as fast.
+    target_compile_options(${target} PRIVATE -fexceptions -finline-functions)
     target_link_options(${target} PRIVATE -fexceptions)
   endif()
 endfunction()
