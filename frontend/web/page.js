@@ -532,12 +532,18 @@
     return {};
   }
 
-  // After the first screen: what the page can do without, fetched now so it does not
-  // delay the disk.
   function firstScreen() {
     load.firstScreenMs = performance.now();
     $('loading').hidden = true;
     showKeys();
+    // The rest once the first screen is painted.
+    requestAnimationFrame(function () {
+      setTimeout(afterFirstScreen, 0);
+    });
+  }
+
+  // What the page can do without until the disk shows, so it does not delay it.
+  function afterFirstScreen() {
     // The sound button and the volume as they were left (the browser's storage is slow
     // to open the first time).
     audio.setMuted(remembered('quirk.muted') === '1');
@@ -640,10 +646,13 @@
   });
   if (window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) showStrip(true);
   // The first layout, with the page's fonts, waits for the next frame rather than
-  // holding up the machine's start.
-  requestAnimationFrame(fitScreen);
-  takeKeys();
-  showKeys();
+  // holding up the machine's start: so does the focus, which would lay the page out at
+  // once. Keys come to the document whoever has the focus.
+  requestAnimationFrame(function () {
+    fitScreen();
+    takeKeys();
+    showKeys();
+  });
 
   if (testMode) {
     // For the browser test: what the page measured, and a way to wait for the disk.
