@@ -1,5 +1,8 @@
 #include "frontend/web/spokenscreen.h"
 
+#include <array>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "frontend/host/cp437.h"
@@ -19,8 +22,12 @@ bool isLineCharacter(std::uint8_t ch) { return ch >= 176 && ch <= 223; }
 // The highlight bar of the choosers: black or blue text on light grey or white.
 bool lightBackground(const Cell& cell) { return cell.bg == 7 || cell.bg == 15; }
 
-std::string collapsed(const std::vector<std::uint8_t>& chars) {
-  std::string text;
+// A row's characters, gathered in place. The loops that read the screen and write the
+// text own nothing to destroy: on the web a call that may throw from a frame that does
+// goes out and back through JavaScript, and there are a thousand such calls a screen.
+using RowChars = std::array<std::uint8_t, kColumns>;
+
+void appendCollapsed(std::string& text, std::span<const std::uint8_t> chars) {
   bool blank = false;
   for (const std::uint8_t ch : chars) {
     if (ch == 0 || ch == ' ' || ch == 255 || isLineCharacter(ch)) {
@@ -31,6 +38,11 @@ std::string collapsed(const std::vector<std::uint8_t>& chars) {
     blank = false;
     appendUtf8(text, cp437ToUnicode(ch));
   }
+}
+
+std::string collapsed(std::span<const std::uint8_t> chars) {
+  std::string text;
+  appendCollapsed(text, chars);
   return text;
 }
 
@@ -48,21 +60,23 @@ std::string joined(const std::vector<std::string>& lines) {
 // is in or, without one, the first; the whole row when nothing on it is highlighted.
 std::string selectedItem(const Screen& screen) {
   const int row = screen.cursorRow();
-  std::vector<std::uint8_t> item;
+  RowChars chars{};
+  std::span<const std::uint8_t> first;
+  int start = 0;  // the column the highlighted run being read starts in; 0: none
   bool inCursorRun = false;
-  std::vector<std::uint8_t> first;
   for (int column = 1; column <= kColumns + 1; ++column) {
-    const bool light = column <= kColumns && lightBackground(screen.cell(row, column));
-    if (light) {
-      item.push_back(screen.cell(row, column).ch);
+    if (column <= kColumns && lightBackground(screen.cell(row, column))) {
+      if (start == 0) start = column;
+      chars[column - 1] = screen.cell(row, column).ch;
       inCursorRun = inCursorRun || column == screen.cursorColumn();
       continue;
     }
-    if (!item.empty()) {
-      if (inCursorRun) return collapsed(item);
-      if (first.empty()) first = item;
+    if (start != 0) {
+      const std::span<const std::uint8_t> run(&chars[start - 1], column - start);
+      if (inCursorRun) return collapsed(run);
+      if (first.empty()) first = run;
     }
-    item.clear();
+    start = 0;
     inCursorRun = false;
   }
   if (!first.empty()) return collapsed(first);
@@ -72,14 +86,15 @@ std::string selectedItem(const Screen& screen) {
 }  // namespace
 
 std::string SpokenScreen::rowText(const Screen& screen, int row) {
-  std::vector<std::uint8_t> chars;
+  RowChars chars{};
   for (int column = 1; column <= kColumns; ++column) {
+    std::uint8_t& ch = chars[column - 1];
     if (!screen.graphics()) {
-      chars.push_back(screen.cell(row, column).ch);
+      ch = screen.cell(row, column).ch;
     } else if (const std::optional<Cell> letter = screen.graphicsText(row, column)) {
-      chars.push_back(letter->ch);
+      ch = letter->ch;
     } else {
-      chars.push_back(' ');
+      ch = ' ';
     }
   }
   return collapsed(chars);

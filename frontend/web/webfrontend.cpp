@@ -1,11 +1,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "frontend/web/host.h"
 #include "frontend/web/keymap.h"
@@ -15,12 +13,13 @@
 namespace quirk {
 namespace {
 
-// Each PC colour as the canvas takes it.
-const std::array<std::array<std::uint8_t, 4>, 16> kRgba = [] {
-  std::array<std::array<std::uint8_t, 4>, 16> rgba{};
+// Each PC colour as the canvas takes it: its bytes red, green, blue and opaque, in one
+// word (WebAssembly is little-endian).
+const std::array<std::uint32_t, 16> kRgba = [] {
+  std::array<std::uint32_t, 16> rgba{};
   for (std::size_t color = 0; color < rgba.size(); ++color) {
     const Rgb rgb = pcPalette()[color];
-    rgba[color] = {rgb.r, rgb.g, rgb.b, 255};
+    rgba[color] = rgb.r | (rgb.g << 8) | (rgb.b << 16) | 0xff000000U;
   }
   return rgba;
 }();
@@ -40,7 +39,8 @@ class WebFrontEnd final : public FrontEnd {
   std::pair<int, int> shownCursor_{};
   SpokenScreen spoken_;
   ColorFrame colors_{};
-  std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(kWidth * kHeight * 4);
+  // Every pixel is written before it is shown.
+  std::array<std::uint32_t, kWidth * kHeight> rgba_;
   DomKeyMap keys_;
 };
 
@@ -57,8 +57,8 @@ void WebFrontEnd::present(const Screen& screen) {
   Bands all{};
   all.fill(kAllBands);
   screen.render(colors_, all);
-  for (std::size_t i = 0; i < colors_.size(); ++i) std::memcpy(&rgba_[i * 4], kRgba[colors_[i]].data(), 4);
-  quirk_web_present(rgba_.data(), kWidth, kHeight);
+  for (std::size_t i = 0; i < colors_.size(); ++i) rgba_[i] = kRgba[colors_[i]];
+  quirk_web_present(reinterpret_cast<const std::uint8_t*>(rgba_.data()), kWidth, kHeight);
 }
 
 void WebFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) {
