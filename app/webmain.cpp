@@ -11,6 +11,8 @@ int main() {
   config.disk = "/disk";
   const std::unique_ptr<quirk::Speaker> speaker = quirk::makeWebSpeaker();
   const std::unique_ptr<quirk::FrontEnd> frontEnd = quirk::makeWebFrontEnd();
+  // Made while the page reads the disk, which the machine starts on.
+  quirk::waitForWebDisk();
   quirk::Machine machine(config, *frontEnd);
   machine.setSpeaker(speaker.get());
   quirk::runToPowerOff(machine, std::nullopt, false);

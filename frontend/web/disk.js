@@ -19,11 +19,12 @@ function QuirkDisk(page) {
   const kOldStore = 'FILE_DATA';
 
   const name = window.quirkStart.diskName;
+  // Written and read again once it is open.
+  const database = window.quirkStart.database;
   const tab = Math.random().toString(36).slice(2);
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(name) : null;
 
   let FS = null;
-  let db = null;
   let lasting = true;
   let closing = false;
   // What the database holds as this tab last wrote or read it: name -> the file's node
@@ -96,18 +97,13 @@ function QuirkDisk(page) {
   }
 
   // Reads the disk's database, which the page started to open at once (quirkStart in
-  // index.html). A disk kept under the old name is moved in the first time, once for
-  // the name, so a disk emptied by "New disk" stays empty; a move the browser refuses
-  // is tried again next time.
+  // index.html): nothing to read in one made just now. A disk kept under the old name is
+  // moved in the first time, once for the name, so a disk emptied by "New disk" stays
+  // empty; a move the browser refuses is tried again next time.
   async function start() {
     if (!window.indexedDB) throw new Error('this browser has no IndexedDB');
     const early = window.quirkStart;
-    const database = await early.database;
-    database.onversionchange = function () {
-      database.close();
-    };
-    db = database;
-    const files = await readAll(database, [kFiles, kState]);
+    const files = (await early.made) ? new Map() : await readAll(await database, [kFiles, kState]);
     const old = await early.old;
     if (files.moved || !old) {
       if (old) old.close();
@@ -115,8 +111,9 @@ function QuirkDisk(page) {
     }
     const moving = await oldFiles(old);
     if (!moving) return files;
+    const db = await database;
     try {
-      const tx = database.transaction([kFiles, kState], 'readwrite');
+      const tx = db.transaction([kFiles, kState], 'readwrite');
       const done = finished(tx);
       moving.forEach(function (file, base) {
         tx.objectStore(kFiles).put(file, base);
@@ -126,10 +123,26 @@ function QuirkDisk(page) {
     } catch (error) {
       return files;
     }
-    return readAll(database);
+    return readAll(db);
   }
 
   const opened = start();
+  // Where the disk was read before its database was open (one made just now) and the
+  // browser then refuses it after all, the disk lasts only as long as the page.
+  database.then(
+    function (open) {
+      open.onversionchange = function () {
+        open.close();
+      };
+    },
+    function (error) {
+      opened.then(function () {
+        if (!lasting) return;
+        lasting = false;
+        page.keepsNothing(error);
+      }, function () {});
+    },
+  );
 
   function path(base) {
     return kFolder + '/' + base;
@@ -165,6 +178,12 @@ function QuirkDisk(page) {
 
   // Writes what changed since the database was last written or read, in one transaction.
   async function writeChanges() {
+    let db;
+    try {
+      db = await database;
+    } catch (error) {
+      return; // the browser keeps nothing after all: the disk is in memory (keepsNothing)
+    }
     if (!lasting || closing) return;
     const names = entries();
     const puts = names.filter(changed).map(function (base) {
@@ -233,6 +252,16 @@ function QuirkDisk(page) {
     return run;
   }
 
+  // Whether the folder holds the disk's files yet, and who waits for them.
+  let placed = false;
+  const waiting = [];
+  function inPlace() {
+    placed = true;
+    waiting.splice(0).forEach(function (callback) {
+      callback();
+    });
+  }
+
   // Another tab wrote: its files replace ours, but for the ones this tab changed and has
   // not written yet, and for the hidden files of a write in progress.
   let mounted = false;
@@ -245,7 +274,7 @@ function QuirkDisk(page) {
     if (closing) return;
     let files;
     try {
-      files = await readAll(db);
+      files = await readAll(await database);
     } catch (error) {
       return;
     }
@@ -338,11 +367,11 @@ function QuirkDisk(page) {
       return lasting;
     },
 
-    // In the machine's preRun: the folder, with the database's files in it.
-    mount: function (fs, addDependency, removeDependency) {
+    // In the machine's preRun: the folder, which gets the database's files once they
+    // are read.
+    mount: function (fs) {
       FS = fs;
       FS.mkdir(kFolder);
-      addDependency('quirk-disk');
       opened.then(
         function (files) {
           FS.mount(type, {}, kFolder);
@@ -352,15 +381,24 @@ function QuirkDisk(page) {
           watch();
           mounted = true;
           if (missed) reread();
-          removeDependency('quirk-disk');
+          inPlace();
         },
         function (error) {
           lasting = false;
           FS.mount(FS.filesystems.MEMFS, {}, kFolder);
           page.keepsNothing(error);
-          removeDependency('quirk-disk');
+          inPlace();
         },
       );
+    },
+
+    // Calls back once the folder holds the disk's files: at once when it does.
+    whenMounted: function (callback) {
+      if (placed) {
+        callback();
+      } else {
+        waiting.push(callback);
+      }
     },
 
     saved: function () {
@@ -371,8 +409,10 @@ function QuirkDisk(page) {
     // the other tabs. Nothing this tab holds is written after it.
     renew: async function () {
       closing = true;
+      let db;
       try {
         await opened;
+        db = await database;
       } catch (error) {
         return; // a disk in memory: the reload empties it
       }

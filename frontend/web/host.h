@@ -11,6 +11,9 @@ void quirk_web_speak(const char* text);
 // Gives the browser its thread back until a key event is queued or the milliseconds
 // have passed; returns at once when one is already queued.
 void quirk_web_wait(double milliseconds);
+// Gives the browser its thread back until the page has read the disk from the browser's
+// storage into the disk folder; returns at once when it has.
+void quirk_web_wait_for_disk();
 // Takes the oldest queued key event: its flags (DomKeyEvent::Flag), or -1 when none.
 int quirk_web_take_key(char* key, int keySize, std::uint32_t* text, char* code, int codeSize);
 // The machine is off.

@@ -17,6 +17,13 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Called back at once when the page has put the disk's files in place.
+  quirk_web_wait_for_disk: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.quirkHost.waitForDisk(wakeUp);
+    });
+  },
+
   quirk_web_take_key: function (key, keySize, text, code, codeSize) {
     var event = Module.quirkHost.takeKey();
     if (!event) return -1;

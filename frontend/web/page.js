@@ -590,16 +590,21 @@
     wakeSpeaker: function () {
       audio.wake();
     },
+    waitForDisk: function (wakeUp) {
+      disk.whenMounted(wakeUp);
+    },
   };
   Module.instantiateWasm = instantiateWasm;
+  // The machine starts while the disk is read: it waits for it (quirk_web_wait_for_disk)
+  // only when it comes to the disk.
   Module.preRun = [
     function () {
-      // Noted before the machine starts on it.
+      // Noted before the machine goes on with it.
       const read = function () {
         load.steps.diskRead = performance.now();
       };
       disk.opened.then(read, read);
-      disk.mount(Module.FS, Module.addRunDependency, Module.removeRunDependency);
+      disk.mount(Module.FS);
     },
   ];
   Module.print = function (text) {

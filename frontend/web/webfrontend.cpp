@@ -86,4 +86,6 @@ void WebFrontEnd::deliverKeys(InputSink& sink) {
 
 std::unique_ptr<FrontEnd> makeWebFrontEnd() { return std::make_unique<WebFrontEnd>(); }
 
+void waitForWebDisk() { quirk_web_wait_for_disk(); }
+
 }  // namespace quirk

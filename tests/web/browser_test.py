@@ -664,16 +664,28 @@ class Test:
     # --- A browser that keeps nothing --------------------------------------------------
 
     async def without_storage(self):
+        # The last: a database made and then undone, after the page read the new disk it
+        # would have held.
+        undone = ("const open = indexedDB.open.bind(indexedDB);"
+                  " indexedDB.open = (...args) => { const req = open(...args); let made = null;"
+                  " Object.defineProperty(req, 'onupgradeneeded', { set(f) { made = f; }, get() { return made; } });"
+                  " req.addEventListener('upgradeneeded', (event) => { made.call(req, event); req.transaction.abort(); });"
+                  " return req; };")
         for how, source in (("no IndexedDB", "Object.defineProperty(window, 'indexedDB', {value: undefined})"),
-                            ("IndexedDB refused", "indexedDB.open = () => { throw new Error('refused'); }")):
+                            ("IndexedDB refused", "indexedDB.open = () => { throw new Error('refused'); }"),
+                            ("IndexedDB undone after it made the database", undone)):
             site = self.site()
             private = await self.chrome.new_page()
             await private.send("Page.addScriptToEvaluateOnNewDocument", {"source": source})
             await private.goto(site.url + "?test")
             await private.wait_for_machine()
-            said = await private.evaluate("document.getElementById('notice').textContent")
-            if await private.evaluate("quirkTest.diskLasts()") or "keeps nothing" not in said:
-                raise Failure("%s: the page says %r" % (how, said))
+            try:
+                await private.wait_until("!quirkTest.diskLasts() &&"
+                                         " document.getElementById('notice').textContent.includes('keeps nothing')",
+                                         timeout=10)
+            except TimeoutError:
+                said = await private.evaluate("document.getElementById('notice').textContent")
+                raise Failure("%s: the page says %r" % (how, said)) from None
             await self.run(private).walk(empty_disk(self.work), "", SETUP_STEPS)
             await private.send("Page.close")
             self.passed("%s: a disk in memory, where setup runs and writes; the page says so" % how)
