@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The web site's budgets. What the first screen needs (the page, quirk.js with the
-# page's script in it, quirk.wasm and the icon) at most 160 KB compressed with gzip -9;
+# The web site's budgets. What the first screen needs (the page with its heading's icon,
+# quirk.js with the page's script in it, and quirk.wasm) at most 160 KB compressed with gzip -9;
 # the self-contained page and what loads after the first screen are reported apart.
 # Then the timings of web-first-screen.py: cold against its anchor, over a slow line,
 # warm, and the CPU of an idle menu. Build the site first (make web).
@@ -24,13 +24,13 @@ show() {
 
 status=0
 echo "what the first screen needs:"
-first=$(show index.html quirk.js quirk.wasm quirk.svg)
+first=$(show index.html quirk.js quirk.wasm)
 echo "$first" | sed '$d'
 first=$(echo "$first" | tail -1)
 printf '  together %d KB with gzip -9 (goal: at most 160 KB)\n' $(((first + 1023) / 1024))
 [ "$first" -le $((160 * 1024)) ] || status=1
 echo "after the first screen:"
-show worklet.js sw.js manifest.webmanifest quirk-192.png quirk-512.png | sed '$d'
+show worklet.js sw.js manifest.webmanifest quirk.svg quirk-192.png quirk-512.png | sed '$d'
 echo "the self-contained page:"
 show quirkomatics.html | sed '$d'
 

@@ -2,7 +2,8 @@
 """Puts the web site together beside the quirk.js and quirk.wasm the linker wrote:
 
 - the page, the service worker, the manifest, the worklet and the icons, with this
-  build's version (a hash of all of them) and quirk.wasm's size written in;
+  build's version (a hash of all of them), quirk.wasm's size and the heading's icon
+  written in;
 - quirkomatics.html, one self-contained page (quirk.wasm, the worklet and the icon
   inside it) that runs when opened from a file;
 - a .gz copy (gzip -9) beside each file a server may send compressed.
@@ -16,6 +17,7 @@ import gzip
 import hashlib
 import json
 import os
+import re
 import sys
 
 PAGE_FILES = ["worklet.js", "manifest.webmanifest"]
@@ -56,13 +58,22 @@ def inline_script(text):
     return text.replace("</script", "<\\/script")
 
 
+def inline_icon(page, site):
+    """The heading's icon as markup of the page: as an <img> an SVG is a document of its
+    own, which the browser makes on the page's thread before the machine can start."""
+    svg = read(os.path.join(site, "quirk.svg")).decode().strip()
+    svg = re.sub(r"<title>.*?</title>\s*", "", svg)
+    svg = re.sub(r'width="\d+" height="\d+"', 'width="28" height="28" aria-hidden="true" focusable="false"', svg,
+                 count=1)
+    return replaced(page, '<img src="quirk.svg" alt="" width="28" height="28">', svg)
+
+
 def single_page(page, site, source):
     """The page with everything it loads inside it."""
     page = replaced(page, '<html lang="en"', '<html lang="en" data-self-contained=""')
     svg = "data:image/svg+xml;base64," + base64.b64encode(read(os.path.join(site, "quirk.svg"))).decode()
     page = replaced(page, '<link rel="icon" href="quirk.svg" type="image/svg+xml">',
                     '<link rel="icon" href="%s" type="image/svg+xml">' % svg)
-    page = replaced(page, '<img src="quirk.svg"', '<img src="%s"' % svg)
     start = page.index('<link rel="preload"')
     page = page[:start] + page[page.index("\n", start) + 1:]
     start = page.index('<script src="quirk.js')
@@ -98,6 +109,7 @@ def main():
     wasm_bytes = os.path.getsize(os.path.join(args.site, "quirk.wasm"))
     page = read(os.path.join(args.source, "index.html")).decode()
     page = page.replace("@VERSION@", version).replace("@WASM_BYTES@", str(wasm_bytes))
+    page = inline_icon(page, args.site)
     write(os.path.join(args.site, "index.html"), page)
 
     kept = ["./"] + ["%s?v=%s" % (name, version) for name in VERSIONED] + PLAIN
