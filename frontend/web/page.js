@@ -652,10 +652,11 @@
   if (window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) showStrip(true);
   // The first layout, with the page's fonts, waits for the next frame rather than
   // holding up the machine's start: so does the focus, which would lay the page out at
-  // once. Keys come to the document whoever has the focus.
+  // once (taken first, while the last frame's layout holds). Keys come to the document
+  // whoever has the focus.
   requestAnimationFrame(function () {
-    fitScreen();
     takeKeys();
+    fitScreen();
     showKeys();
   });
 
