@@ -244,6 +244,11 @@ class Test:
         self.log("  first screen %.0f ms after the page's start" % load["firstScreenMs"])
         if not await page.evaluate("document.getElementById('loading').hidden"):
             raise Failure("the loading bar still shows over the first screen")
+        # The start script's fetch takes up the head's preload: one download, not two.
+        fetched = await page.evaluate(
+            "performance.getEntriesByType('resource').filter((e) => e.name.includes('quirk.wasm')).length")
+        if fetched != 1:
+            raise Failure("quirk.wasm was fetched %d times for the first screen" % fetched)
 
         # An empty disk: the menu finds no settings and setup runs.
         empty = empty_disk(self.work)
