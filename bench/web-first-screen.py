@@ -4,9 +4,11 @@
 - cold (a fresh browser profile, nothing cached): from the page's start (navigation) to
   the machine's first screen on the canvas, beside the anchor, a page of a canvas alone
   that loads a .wasm of the same size (quirk.wasm itself, compiled as it comes) and then
-  draws one 320x200 picture; the two alternated, run after run, and the ratio of the
-  medians (goal: at most 1.5). Beside it a second anchor that also opens and reads an
-  IndexedDB database, as the disk must before the first screen;
+  draws one 320x200 picture; the two alternated, run after run (each round in an order
+  of its own), and the ratio of the medians (goal: at most 1.5). Beside it a second
+  anchor that also opens and reads an IndexedDB database, as the disk must before the
+  first screen. The tabs are driven with no DevTools domain but Page on: a page no one
+  inspects, as a pupil's;
 - over a slow line (400 kbit/s, 400 ms latency) from a server that sends the .gz files:
   when the page's title and progress bar are painted (goal: within 1 s) and when the
   disk's first screen is (goal: within 4 s);
@@ -19,6 +21,7 @@
 import argparse
 import asyncio
 import os
+import random
 import shutil
 import statistics
 import sys
@@ -60,11 +63,12 @@ async def first_screen(page, url, steps=None):
 
 
 async def fresh(chromium, what):
-    """what(page) in a browser of its own, with a profile of its own."""
+    """what(page) in a browser of its own, with a profile of its own, in a tab that no
+    inspector slows down."""
     chrome = browser.Browser(chromium)
     await chrome.start()
     try:
-        return await what(await chrome.new_page())
+        return await what(await chrome.new_page(inspect=False))
     finally:
         await chrome.close()
 
@@ -83,18 +87,26 @@ async def slow(page, url):
 
 async def measure(site, gzipped, anchor, chromium, runs, idle_seconds):
     cold, warm, steps, anchor_cold, disk_anchor_cold, line = [], [], [], [], [], []
+    async def ours(page):
+        cold.append(await first_screen(page, site.url + "?test", steps))
+        warm.append(await first_screen(page, site.url + "?test"))
+
+    async def plain(page):
+        anchor_cold.append(await first_screen(page, anchor.url + "anchor.html"))
+
+    async def with_disk(page):
+        disk_anchor_cold.append(await first_screen(page, anchor.url + "anchor.html#disk"))
+
     for _ in range(runs):
-        async def ours(page):
-            cold.append(await first_screen(page, site.url + "?test", steps))
-            warm.append(await first_screen(page, site.url + "?test"))
-        await fresh(chromium, ours)
-        anchor_cold.append(await fresh(chromium, lambda page: first_screen(page, anchor.url + "anchor.html")))
-        disk_anchor_cold.append(
-            await fresh(chromium, lambda page: first_screen(page, anchor.url + "anchor.html#disk")))
+        # Each round in an order of its own: whichever came first would always follow
+        # the slow line's run.
+        for what in random.sample([ours, plain, with_disk], 3):
+            await fresh(chromium, what)
         line.append(await fresh(chromium, lambda page: slow(page, gzipped.url + "?test")))
 
     # Idle: the menu of a set-up disk, waiting for a key.
     async def idle(page):
+        await page.send("Performance.enable")
         await first_screen(page, site.url + "?test")
         await page.set_disk({"setup.dat": SETTINGS})
         for key in browser.script_keys("xx"):  # past the notice and the splash

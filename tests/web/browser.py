@@ -10,6 +10,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 
@@ -75,8 +76,15 @@ class Site:
                 self.end_headers()
                 return file
 
+        class Server(http.server.ThreadingHTTPServer):
+            def handle_error(self, request, client_address):
+                # A browser that closed the connection mid-answer (a page left, a browser
+                # shut) is no fault of the site's.
+                if not isinstance(sys.exc_info()[1], ConnectionError):
+                    super().handle_error(request, client_address)
+
         handler = functools.partial(Handler, directory=folder)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server = Server(("127.0.0.1", 0), handler)
         self.origin = "http://127.0.0.1:%d" % self.server.server_address[1]
         self.url = self.origin + paths[0]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -336,13 +344,17 @@ class Browser:
                 await self.changed.wait()
         return await asyncio.wait_for(find(), timeout)
 
-    async def new_page(self):
+    async def new_page(self, inspect=True):
+        """A tab. Without inspect, its scripts run as in a browser no one inspects: with
+        the Runtime domain on, V8 takes a stack trace at every JavaScript throw (the web
+        build's file system looks files up by throwing, its C++ exceptions are throws)."""
         target = await self.send("Target.createTarget", {"url": "about:blank"})
         attached = await self.send("Target.attachToTarget", {"targetId": target["targetId"], "flatten": True})
         page = Page(self, attached["sessionId"])
         await page.send("Page.enable")
-        await page.send("Runtime.enable")
-        await page.send("Performance.enable")
+        if inspect:
+            await page.send("Runtime.enable")
+            await page.send("Performance.enable")
         # The tab acts as the one with the keyboard, as a headless window never is.
         await page.send("Emulation.setFocusEmulationEnabled", {"enabled": True})
         return page
