@@ -16,6 +16,17 @@ constexpr int kKittyImageId = 1;
 
 bool lightBackground(const Cell& cell) { return cell.bg == 7 || cell.bg == 15; }
 
+// The ink of a cell a clear left blank: no ink shows on a blank, so any blank in the same
+// background looks the same.
+constexpr std::uint8_t kClearedInk = 0xFF;
+
+bool blank(char32_t ch) { return ch == U' ' || ch == 0; }
+
+// Whether the terminal, showing `shown`, already shows `wanted`.
+bool showsAlready(const TerminalCell& shown, const TerminalCell& wanted) {
+  return shown == wanted || (shown.fg == kClearedInk && blank(wanted.ch) && wanted.bg == shown.bg);
+}
+
 }  // namespace
 
 std::pair<int, int> ScreenPainter::cursorPlace(const Screen& screen, const CursorState& cursor) {
@@ -96,14 +107,16 @@ void ScreenPainter::draw(std::string& out) {
   dirty_ = false;
 }
 
-void ScreenPainter::clearAll(std::string& out) {
+void ScreenPainter::clearAll(std::string& out, bool inPcBlack) {
   if (kittyImageShown_) {
     out += escape::kKittyDeleteAll;
     kittyImageShown_ = false;
   }
   out += escape::kReset;
-  out += escape::kClearScreen;
   pen_ = {};
+  clearedInPcBlack_ = inPcBlack && config_.clearKeepsBackground;
+  if (clearedInPcBlack_) appendColors(out, pen_, 0, 0, config_.colors);
+  out += escape::kClearScreen;
   cursorRow_.reset();
   cursorPosition_.reset();
   shadowValid_ = false;
@@ -111,6 +124,7 @@ void ScreenPainter::clearAll(std::string& out) {
 }
 
 void ScreenPainter::paintMargins(std::string& out, int top, int left, int columns, int rows, int gridLineWidth) {
+  if (clearedInPcBlack_) return;  // the clear left them black
   appendColors(out, pen_, 0, 0, config_.colors);
   for (int row = 1; row <= size_.rows; ++row) {
     const bool inGrid = row >= top && row < top + rows;
@@ -131,7 +145,7 @@ void ScreenPainter::paintMargins(std::string& out, int top, int left, int column
 }
 
 void ScreenPainter::drawMessage(std::string& out) {
-  clearAll(out);
+  clearAll(out, false);
   setCursorShown(out, false);
   const int width = std::max(1, size_.columns);
   const std::vector<std::string> lines = wrapWords(tooSmallMessage(), static_cast<std::size_t>(width));
@@ -258,16 +272,17 @@ void ScreenPainter::drawImage(std::string& out) {
 void ScreenPainter::writeGrid(std::string& out, const std::vector<TerminalCell>& cells, int columns, int rows, int top,
                               int left, int lineWidth) {
   if (!shadowValid_ || shadowColumns_ != columns || shadowRows_ != rows) {
-    shadow_.assign(cells.size(), TerminalCell{});
     shadowColumns_ = columns;
     shadowRows_ = rows;
-    shadowValid_ = false;
+    // After a clear in black the terminal shows black blanks, and those need no writing.
+    shadowValid_ = !shadowValid_ && clearedInPcBlack_;
+    shadow_.assign(cells.size(), shadowValid_ ? TerminalCell{U' ', kClearedInk, 0} : TerminalCell{});
   }
   for (int row = 0; row < rows; ++row) {
     int lastWritten = -1;  // column in this row
     for (int column = 0; column < columns; ++column) {
       const std::size_t at = static_cast<std::size_t>(row) * columns + column;
-      if (shadowValid_ && cells[at] == shadow_[at]) continue;
+      if (shadowValid_ && showsAlready(shadow_[at], cells[at])) continue;
       const int terminalRow = top + row;
       if (lastWritten >= 0 && column - lastWritten - 1 <= kLongestGapRewritten && cursorRow_ == terminalRow &&
           cursorPosition_ == left + lastWritten + 1) {

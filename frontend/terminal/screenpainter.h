@@ -20,6 +20,9 @@ struct PainterConfig {
   bool doubleWidth = false;
   ColorDepth colors = ColorDepth::sixteen;
   TerminalGraphics graphics = TerminalGraphics::symbols;
+  // A clear leaves every cell in the background then in force, so the PC's black needs
+  // no blanks written out. tmux does, though its terminfo lists no bce.
+  bool clearKeepsBackground = false;
 };
 
 // How text reaches the terminal.
@@ -75,8 +78,9 @@ class ScreenPainter {
   void drawPicture(std::string& out);
   void drawSymbols(std::string& out);
   void drawImage(std::string& out);
-  // Clears the terminal and forgets what it showed.
-  void clearAll(std::string& out);
+  // Clears the terminal and forgets what it showed. With `inPcBlack` every cell is left
+  // in the PC's black where the clear can do that, else in the terminal's own colours.
+  void clearAll(std::string& out, bool inPcBlack = true);
   // Paints every cell outside the grid of `columns` x `rows` at (top, left) in the PC's
   // black, so no margin shows the terminal's own background. Grid rows are `gridLineWidth`
   // positions wide (double-width lines have half the columns); rows 0 paints all.
@@ -104,6 +108,7 @@ class ScreenPainter {
   int shadowColumns_ = 0;
   int shadowRows_ = 0;
   bool shadowValid_ = false;
+  bool clearedInPcBlack_ = false;  // since the last clear every cell not written is a black blank
   Pen pen_;
   std::optional<int> cursorRow_;  // where the terminal's cursor is, when known
   std::optional<int> cursorPosition_;

@@ -9,6 +9,7 @@ PainterConfig choosePainterConfig(const TerminalOptions& options, const Terminal
   PainterConfig config;
   config.doubleWidth = options.doubleWidth.value_or(drawsDoubleWidthLines(env));
   config.colors = colorDepth(env, terminfo);
+  config.clearKeepsBackground = clearKeepsBackground(env);
   if (options.graphics) {
     config.graphics = *options.graphics;
   } else {

@@ -269,6 +269,66 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Highlight Color", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal whose clear leaves the background in force (tmux) is cleared in black, and
+// the blanks the clear left are not written again: every cell still looks as it does
+// where margins and blanks are written out, in fewer bytes.
+TEST(ClearKeepingBackground, ShowsTheSameCellsWithoutWritingTheBlanks) {
+  test::TempDisk disk;
+  disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  disk.write("go.bat", "ECHO OFF\r\nPICKER7\r\n");
+  struct Step {
+    const char* name;
+    std::string keys;  // to the screen painted
+    TerminalSize size;
+  };
+  const Step steps[] = {
+      {"notice", "", {80, 24, 0, 0}},
+      {"splash", "x", {80, 24, 0, 0}},
+      {"menu", "x{pause 5}x", {80, 24, 0, 0}},
+      {"menu_after_down", "x{pause 5}x{Down}", {80, 24, 0, 0}},
+      {"too_small", "x{pause 5}x{Down}", {30, 10, 0, 0}},
+      {"menu_again", "x{pause 5}x{Down}", {100, 30, 0, 0}},
+  };
+  for (ColorDepth colors : {ColorDepth::sixteen, ColorDepth::trueColor}) {
+    const PainterConfig written{false, colors, TerminalGraphics::symbols};
+    PainterConfig cleared = written;
+    cleared.clearKeepsBackground = true;
+    ScreenPainter plain(written, steps[0].size, TerminalText{}, makeChafaMatcher);
+    ScreenPainter tmux(cleared, steps[0].size, TerminalText{}, makeChafaMatcher);
+    std::unique_ptr<VtModel> plainVt;
+    std::unique_ptr<VtModel> tmuxVt;
+    for (const Step& step : steps) {
+      const std::string name = std::string(step.name) + (colors == ColorDepth::sixteen ? " (16 colours)" : " (24-bit)");
+      std::string plainOut;
+      std::string tmuxOut;
+      if (!plainVt || step.size != plain.size()) {
+        plainVt = std::make_unique<VtModel>(step.size.columns, step.size.rows);
+        tmuxVt = std::make_unique<VtModel>(step.size.columns, step.size.rows);
+        plain.resize(step.size, plainOut);
+        tmux.resize(step.size, tmuxOut);
+      }
+      const test::RunResult run = test::boot(disk, "GO", step.keys);
+      plain.paint(run.screen, plainOut);
+      tmux.paint(run.screen, tmuxOut);
+      plainVt->feed(plainOut);
+      tmuxVt->feed(tmuxOut);
+      EXPECT_LE(tmuxOut.size(), plainOut.size()) << name;
+      for (int row = 1; row <= step.size.rows; ++row) {
+        for (int column = 1; column <= step.size.columns; ++column) {
+          const VtModel::Cell& want = plainVt->at(row, column);
+          const VtModel::Cell& got = tmuxVt->at(row, column);
+          ASSERT_EQ(got.ch, want.ch) << name << " " << row << "," << column;
+          ASSERT_EQ(got.bg, want.bg) << name << " " << row << "," << column;
+          if (want.ch != U' ') {
+            ASSERT_EQ(got.fg, want.fg) << name << " " << row << "," << column;
+          }
+        }
+      }
+      EXPECT_TRUE(tmuxVt->unknown().empty()) << tmuxVt->unknown().front();
+    }
+  }
+}
+
 const AlternateCharset kXtermLineDrawing{"``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B"};
 
 TEST_F(Painter, LinuxConsoleShowsBrightBackgroundsAsTheirDarkTwins) {
