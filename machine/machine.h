@@ -79,8 +79,12 @@ class Machine : private InputSink {
   double timerSeconds();
   // 0 <= x < 1, the same sequence on every run.
   double randomUnit();
-  // Shows the screen on the front end (it sends only what changed).
-  void present() { frontEnd_.present(screen_); }
+  // Shows the screen on the front end (it sends only what changed); the screen's record
+  // of what was drawn starts again from there.
+  void present() {
+    frontEnd_.present(screen_);
+    screen_.restartDrawnRecord();
+  }
   // The program did something other than poll: the next poll or timer read starts a
   // fresh look rather than continuing a polling loop.
   void noteStep() {

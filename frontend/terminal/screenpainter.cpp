@@ -52,11 +52,18 @@ void ScreenPainter::paint(const Screen& screen, std::string& out) {
     cursor = {screen.cursorVisible(), screen.cursorRow(), std::min(screen.cursorColumn(), kColumns)};
   }
   if (latest_ && !dirty_ && screen.version() == latestVersion_ && cursor == latestCursor_) return;
-  if (latest_) {
+  // What was drawn since the last paint, when it is the same screen and it knows.
+  const Bands* drawn = latest_ && &screen == latestSource_ ? screen.drawnSince(latestVersion_) : nullptr;
+  drawnKnown_ = drawn != nullptr;
+  if (drawn != nullptr) drawn_ = *drawn;
+  if (drawn != nullptr) {
+    latest_->copyDrawn(screen, *drawn);
+  } else if (latest_) {
     *latest_ = screen;
   } else {
     latest_ = std::make_unique<Screen>(screen);
   }
+  latestSource_ = &screen;
   latestVersion_ = screen.version();
   latestCursor_ = cursor;
   draw(out);
@@ -163,6 +170,7 @@ void ScreenPainter::drawMessage(std::string& out) {
 
 void ScreenPainter::drawText(std::string& out, const TextLayout& layout) {
   if (shown_ != Shown::text || dirty_) {
+    releasePicture();
     clearAll(out);
     if (layout.doubleWidth) {
       for (int row = 0; row < layout.rowsShown; ++row) {
@@ -202,17 +210,27 @@ void ScreenPainter::drawText(std::string& out, const TextLayout& layout) {
 void ScreenPainter::drawPicture(std::string& out) {
   if ((shown_ != Shown::symbols && shown_ != Shown::image) || dirty_) clearAll(out);
   setCursorShown(out, false);
-  if (!picture_) {
-    picture_ = std::make_unique<ColorFrame>();
-    nextPicture_ = std::make_unique<ColorFrame>();
-  }
+  if (!picture_) picture_ = std::make_unique<ColorFrame>();
   if (config_.graphics == TerminalGraphics::symbols) {
     drawSymbols(out);
   } else {
     drawImage(out);
   }
-  std::swap(picture_, nextPicture_);
   pictureShown_ = true;
+}
+
+std::vector<PixelRect> ScreenPainter::updatePicture(bool withoutText) {
+  std::vector<PixelRect> changed =
+      updateShownPixels(*latest_, withoutText, *picture_, pictureShown_ && drawnKnown_ ? &drawn_ : nullptr);
+  if (!pictureShown_) changed.clear();
+  return changed;
+}
+
+void ScreenPainter::releasePicture() {
+  symbols_.release();
+  std::vector<TerminalCell>().swap(symbolCells_);
+  picture_.reset();
+  pictureShown_ = false;
 }
 
 void ScreenPainter::drawSymbols(std::string& out) {
@@ -220,14 +238,14 @@ void ScreenPainter::drawSymbols(std::string& out) {
   if (!pictureShown_) paintMargins(out, layout.top, layout.left, layout.columns, layout.rows, size_.columns);
   shown_ = Shown::symbols;
   const bool letters = lettersAsCharacters(layout.columns);
-  takeShownPixels(*latest_, letters, *nextPicture_);
-  std::vector<PixelRect> changed;
-  if (pictureShown_) changed = changedRects(*picture_, *nextPicture_);
-  std::vector<TerminalCell> cells =
-      symbols_.draw(*nextPicture_, layout.columns, layout.rows, pictureShown_ ? &changed : nullptr);
+  const std::vector<PixelRect> changed = updatePicture(letters);
+  std::vector<TerminalCell>& cells = symbolCells_;
+  cells = symbols_.draw(*picture_, layout.columns, layout.rows, pictureShown_ ? &changed : nullptr);
   // A symbol the terminal's codeset cannot show is left to the cell's background.
-  for (TerminalCell& cell : cells) {
-    if (!encoder_.fits(cell.ch)) cell.ch = U' ';
+  if (!encoder_.takesEverything()) {
+    for (TerminalCell& cell : cells) {
+      if (!encoder_.fits(cell.ch)) cell.ch = U' ';
+    }
   }
   if (letters) placeGraphicsText(*latest_, layout.columns, layout.rows, cells);
   writeGrid(out, cells, layout.columns, layout.rows, layout.top, layout.left, size_.columns);
@@ -238,20 +256,19 @@ void ScreenPainter::drawImage(std::string& out) {
   // A sixel image that touched the last row would scroll the screen.
   const ImageLayout layout = sixel ? imageLayout(size_, 1, kMaxSixelScale) : imageLayout(size_, 0, kMaxKittyScale);
   shown_ = Shown::image;
-  takeShownPixels(*latest_, false, *nextPicture_);
+  const std::vector<PixelRect> changed = updatePicture(false);
   if (!pictureShown_) {
     // The cells under the image show at its edges, where it ends inside a cell.
     paintMargins(out, 0, 0, 0, 0, size_.columns);
     appendMoveTo(out, layout.top, layout.left);
     if (sixel) {
       const PixelRect whole{0, 0, layout.width, layout.height};
-      out += sixelImage(*nextPicture_, layout, whole, whole);
+      out += sixelImage(*picture_, layout, whole, whole);
     } else {
       kittyImageShown_ = true;
-      out += kittyImage(*nextPicture_, layout, kKittyImageId);
+      out += kittyImage(*picture_, layout, kKittyImageId);
     }
   } else {
-    const std::vector<PixelRect> changed = changedRects(*picture_, *nextPicture_);
     if (changed.empty()) return;
     // Only the changed pixels go out: the rest of the picture stays on the terminal.
     for (const PixelRect& rect : changed) {
@@ -259,9 +276,9 @@ void ScreenPainter::drawImage(std::string& out) {
       if (sixel) {
         const PixelRect area = sixelAreaFor(image, layout);
         appendMoveTo(out, layout.top + area.y0 / layout.cellHeight, layout.left + area.x0 / layout.cellWidth);
-        out += sixelImage(*nextPicture_, layout, area, image);
+        out += sixelImage(*picture_, layout, area, image);
       } else {
-        out += kittyEdit(*nextPicture_, layout, kKittyImageId, image);
+        out += kittyEdit(*picture_, layout, kKittyImageId, image);
       }
     }
   }

@@ -55,6 +55,8 @@ class ScreenPainter {
   void setColors(ColorDepth colors, std::string& out);
 
   const PainterConfig& config() const { return config_; }
+  // What the block-symbol pictures took from their cache, for the benchmarks.
+  const SymbolRenderer::Counts& symbolCounts() const { return symbols_.counts(); }
   const TerminalSize& size() const { return size_; }
   // The message shown while the terminal is too small, and whether it is shown.
   std::string tooSmallMessage() const;
@@ -78,6 +80,11 @@ class ScreenPainter {
   void drawPicture(std::string& out);
   void drawSymbols(std::string& out);
   void drawImage(std::string& out);
+  // Brings picture_ up to date with the screen: for a picture on the terminal only the
+  // bands drawn since the last paint. What changed on it, when it was on the terminal.
+  std::vector<PixelRect> updatePicture(bool withoutText);
+  // Gives back what only pictures need (the matcher, its module, the frame).
+  void releasePicture();
   // Clears the terminal and forgets what it showed. With `inPcBlack` every cell is left
   // in the PC's black where the clear can do that, else in the terminal's own colours.
   void clearAll(std::string& out, bool inPcBlack = true);
@@ -98,7 +105,11 @@ class ScreenPainter {
 
   // The screen last painted, so a resize or a return from Ctrl-Z can draw it again.
   std::unique_ptr<Screen> latest_;
+  const Screen* latestSource_ = nullptr;  // the screen it is a copy of
   std::uint64_t latestVersion_ = 0;
+  // The bands drawn between the last two paints, when the screen knew them.
+  Bands drawn_{};
+  bool drawnKnown_ = false;
   CursorState latestCursor_;
   bool dirty_ = true;
 
@@ -115,7 +126,7 @@ class ScreenPainter {
   std::optional<bool> cursorShown_;
   // The picture on the terminal, when one is, so the next shows only what changed.
   std::unique_ptr<ColorFrame> picture_;
-  std::unique_ptr<ColorFrame> nextPicture_;
+  std::vector<TerminalCell> symbolCells_;  // the picture's cells with the letters over them
   bool pictureShown_ = false;
   bool kittyImageShown_ = false;  // kitty images outlive a clear of the screen
 };

@@ -577,6 +577,82 @@ TEST_F(PainterGraphics, KittyImageIsSentOnceAndEditedInPlace) {
   EXPECT_TRUE(vt_->unknown().empty()) << vt_->unknown().front();
 }
 
+// A matcher that tells its blocks apart by their first pixel alone, counting what it is
+// asked, and whether it is still there.
+class CountingMatcher final : public SymbolMatcher {
+ public:
+  struct Record {
+    int made = 0;
+    int alive = 0;
+    int blocks = 0;
+  };
+  explicit CountingMatcher(Record& record) : record_(record) {
+    ++record_.made;
+    ++record_.alive;
+  }
+  ~CountingMatcher() override { --record_.alive; }
+  CountingMatcher(const CountingMatcher&) = delete;
+  CountingMatcher& operator=(const CountingMatcher&) = delete;
+  void match(const std::vector<std::uint8_t>& rgb, int cells, std::vector<Match>& out) override {
+    for (int i = 0; i < cells; ++i) {
+      const std::uint8_t* pixel = &rgb[static_cast<std::size_t>(i) * 8 * 3];
+      const std::uint32_t color = std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+      out.push_back({U'\u2580', color, color});
+    }
+    record_.blocks += cells;
+  }
+
+ private:
+  Record& record_;
+};
+
+TEST_F(PainterGraphics, ABlockGoesToTheMatcherOnlyWhenItIsNew) {
+  CountingMatcher::Record record;
+  ScreenPainter painter({false, ColorDepth::trueColor, TerminalGraphics::symbols}, {80, 25, 0, 0}, TerminalText{},
+                        [&] { return std::make_unique<CountingMatcher>(record); });
+  std::string out;
+  drawPicture();
+  for (int i = 0; i < 20; ++i) drawOutline(i, i % 16);
+  painter.paint(screen_, out);
+  ASSERT_EQ(record.made, 1);
+  const int first = record.blocks;
+  EXPECT_LT(first, 200) << "the same block matched once however many cells show it";
+  EXPECT_EQ(painter.symbolCounts().looked, 0u) << "the first picture is not counted";
+
+  struct Step {
+    const char* name;
+    int outline;
+    int color;
+    bool newBlocks;
+  };
+  const Step steps[] = {
+      {"an outline in a new colour", 3, 9, true},
+      {"back as it was: every block is known", 3, 3, false},
+      {"again the new colour: known as well", 3, 9, false},
+      {"the same colour once more: nothing changed", 3, 9, false},
+  };
+  for (const Step& step : steps) {
+    const int before = record.blocks;
+    const std::uint64_t looked = painter.symbolCounts().looked;
+    drawOutline(step.outline, step.color);
+    out.clear();
+    painter.paint(screen_, out);
+    EXPECT_EQ(record.blocks > before, step.newBlocks) << step.name;
+    EXPECT_EQ(painter.symbolCounts().looked > looked, std::string(step.name).find("nothing") == std::string::npos)
+        << step.name;
+  }
+  EXPECT_EQ(painter.symbolCounts().matched, static_cast<std::uint64_t>(record.blocks - first));
+
+  // Back to text: the matcher goes; the next picture makes another.
+  screen_.setMode(kTextMode);
+  painter.paint(screen_, out);
+  EXPECT_EQ(record.alive, 0);
+  drawPicture();
+  painter.paint(screen_, out);
+  EXPECT_EQ(record.made, 2);
+  EXPECT_EQ(record.alive, 1);
+}
+
 TEST_F(PainterGraphics, WithoutTheMatcherEachCellIsABlankInItsCommonestColour) {
   // The pictures module did not load: a coarse picture all the same.
   drawPicture();
