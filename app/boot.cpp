@@ -61,6 +61,34 @@ class WithSpeaker final : public FrontEnd {
   BackgroundSpeaker* speaker_;
 };
 
+#ifdef QUIRK_HAVE_TERMINAL
+// The pictures module's matcher. The first to go unloads the module, so that a terminal
+// back from the splash no longer holds libchafa's code. Only once: libchafa builds its
+// symbol tables in libglib's heap, which stays, and a load after an unload builds them
+// again; so a later picture keeps what it loaded.
+class ModuleMatcher final : public SymbolMatcher {
+ public:
+  ModuleMatcher(std::unique_ptr<SymbolMatcher> matcher, std::shared_ptr<bool> unloaded)
+      : matcher_(std::move(matcher)), unloaded_(std::move(unloaded)) {}
+  ~ModuleMatcher() override {
+    matcher_.reset();  // its code is the module's
+    if (*unloaded_) return;
+    *unloaded_ = true;
+    unloadPictureModule();
+  }
+  ModuleMatcher(const ModuleMatcher&) = delete;
+  ModuleMatcher& operator=(const ModuleMatcher&) = delete;
+
+  void match(const std::vector<std::uint8_t>& rgb, int cells, std::vector<Match>& out) override {
+    matcher_->match(rgb, cells, out);
+  }
+
+ private:
+  std::unique_ptr<SymbolMatcher> matcher_;
+  std::shared_ptr<bool> unloaded_;
+};
+#endif
+
 // Destroyed in reverse: the front end first, then the speaker, then stderr given back.
 struct Host {
   std::unique_ptr<StderrHold> stderrHold;
@@ -113,9 +141,11 @@ Host makeHost(const Options& options) {
     if (options.terminalGraphics == "kitty") terminal.graphics = TerminalGraphics::kitty;
     if (options.terminalGraphics == "sixel") terminal.graphics = TerminalGraphics::sixel;
     if (options.terminalGraphics == "symbols") terminal.graphics = TerminalGraphics::symbols;
-    terminal.symbolMatcher = []() -> std::unique_ptr<SymbolMatcher> {
+    terminal.symbolMatcher = [unloaded = std::make_shared<bool>(false)]() -> std::unique_ptr<SymbolMatcher> {
       std::string error;
-      if (const PictureModule* module = loadPictureModule(error)) return module->makeSymbolMatcher();
+      if (const PictureModule* module = loadPictureModule(error)) {
+        return std::make_unique<ModuleMatcher>(module->makeSymbolMatcher(), unloaded);
+      }
       std::cerr << "quirk: the pictures module did not load (" << error << "); pictures are drawn coarsely\n";
       return nullptr;
     };

@@ -21,16 +21,20 @@ std::filesystem::path executableFolder() {
 // Installed, the modules are in their own folder at a fixed place from bin (worked out
 // when the build was configured), so a moved tree still finds them; in the build tree
 // they sit beside quirk.
-const void* loadTable(const char* file, const char* symbol, std::string& error) {
-  const std::filesystem::path self = executableFolder();
-  error = std::string("cannot find ") + file;
-  if (self.empty()) return nullptr;  // never a module from the current folder
+std::vector<std::filesystem::path> modulePlaces(const std::filesystem::path& self, const char* file) {
   std::vector<std::filesystem::path> places;
 #ifdef QUIRK_MODULE_RELDIR
   places.push_back(self / QUIRK_MODULE_RELDIR / file);
 #endif
   places.push_back(self / file);
-  for (const std::filesystem::path& place : places) {
+  return places;
+}
+
+const void* loadTable(const char* file, const char* symbol, std::string& error) {
+  const std::filesystem::path self = executableFolder();
+  error = std::string("cannot find ") + file;
+  if (self.empty()) return nullptr;  // never a module from the current folder
+  for (const std::filesystem::path& place : modulePlaces(self, file)) {
     if (!std::filesystem::exists(place)) continue;
     void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
@@ -100,6 +104,19 @@ const AudioFileModule* loadAudioFileModule(std::string& error) {
 
 const PictureModule* loadPictureModule(std::string& error) {
   return static_cast<const PictureModule*>(loadTable("quirk-pictures.so", kPictureModuleSymbol, error));
+}
+
+void unloadPictureModule() {
+  const std::filesystem::path self = executableFolder();
+  if (self.empty()) return;
+  for (const std::filesystem::path& place : modulePlaces(self, "quirk-pictures.so")) {
+    // The handle of the load made earlier: asking for it counts once more, so twice down.
+    void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (handle == nullptr) continue;
+    ::dlclose(handle);
+    ::dlclose(handle);
+    return;
+  }
 }
 
 void BackgroundSpeaker::open() {

@@ -212,6 +212,36 @@ TEST_F(EndToEnd, SplashShowsAsBlockSymbolsAndTheMenuFollows) {
   expectGivenBack(tmux);
 }
 
+// libchafa is loaded for a picture of block symbols and let go when the text screen
+// comes back; a later splash loads it again and keeps it, and the machine ends as ever.
+TEST_F(EndToEnd, PicturesModuleGoesWithTheSplashAndComesBackForTheNext) {
+  TmuxSession tmux(command());
+  auto chafaLoaded = [&] {
+    const std::string maps = run("cat /proc/" + std::to_string(tmux.child()) + "/maps");
+    return maps.find("libchafa") != std::string::npos || maps.find("quirk-pictures") != std::string::npos;
+  };
+  for (int splash = 1; splash <= 3; ++splash) {
+    ASSERT_TRUE(tmux.waitForText("Press Any Key To Continue")) << tmux.screen();
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.waitFor([&](const std::string& s) {
+      return s.find("Another Fine Product From") != std::string::npos;
+    })) << tmux.screen();
+    EXPECT_TRUE(tmux.waitFor([&](const std::string&) { return chafaLoaded(); })) << "splash " << splash;
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.waitForText("Make Your Choice:")) << tmux.screen();
+    if (splash == 1) {
+      EXPECT_TRUE(tmux.waitFor([&](const std::string&) { return !chafaLoaded(); })) << "the menu after the splash";
+    } else {
+      EXPECT_TRUE(chafaLoaded()) << "loaded again, it stays";
+    }
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
+    tmux.text(splash < 3 ? "PICKER7" : "EXIT");
+    tmux.keys("Enter");
+  }
+  expectGivenBack(tmux);
+}
+
 TEST_F(EndToEnd, WhatGoesToStderrWaitsUntilTheTerminalIsBack) {
   // Without --mute the speaker opens, and where there is no audio device it says so: that
   // line must not land on the screen and scroll it.
