@@ -67,28 +67,6 @@ void Screen::restartDrawnRecord() {
   drawnFrom_ = version_;
 }
 
-void Screen::copyDrawn(const Screen& from, const Bands& drawn) {
-  if (&from == this) return;
-  mode_ = from.mode_;
-  cgaBackground_ = from.cgaBackground_;
-  row_ = from.row_;
-  column_ = from.column_;
-  cursorVisible_ = from.cursorVisible_;
-  version_ = from.version_;
-  cells_ = from.cells_;
-  for (int y = 0; y < kHeight; ++y) {
-    for (BandMask bands = drawn[y]; bands != 0; bands &= bands - 1) {
-      const std::size_t at = static_cast<std::size_t>(y) * kWidth + std::countr_zero(bands) * kBandWidth;
-      std::memcpy(&pixels_[at], &from.pixels_[at], kBandWidth);
-    }
-  }
-  graphicsText_ = from.graphicsText_;
-  textBackgroundDrawn_ = from.textBackgroundDrawn_;
-  graphicsTextCells_ = from.graphicsTextCells_;
-  drawn_ = from.drawn_;
-  drawnFrom_ = from.drawnFrom_;
-}
-
 void Screen::drawnEverywhere() { drawn_.fill(kAllBands); }
 
 void Screen::drawnCell(int row, int column) {

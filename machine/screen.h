@@ -130,9 +130,6 @@ class Screen {
   const Bands* drawnSince(std::uint64_t since) const { return since >= drawnFrom_ ? &drawn_ : nullptr; }
   // What was drawn until now has been shown: the record starts again.
   void restartDrawnRecord();
-  // Becomes a copy of `from`, which was this screen's copy when it had the version the
-  // bands `drawn` are since: of the pixels, only those bands are copied.
-  void copyDrawn(const Screen& from, const Bands& drawn);
 
  private:
   // Pixel row y's bands as PC colours, `shown` being shownColors().
@@ -151,7 +148,6 @@ class Screen {
   // Sets the pixel at `index` and says whether it changed, minding the letters.
   bool store(std::size_t index, int x, int y, std::uint8_t value);
 
-  // copyDrawn copies each member but pixels_, which it copies by bands.
   int mode_ = kTextMode;
   int cgaBackground_ = 0;
   int row_ = 1;

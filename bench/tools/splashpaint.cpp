@@ -53,9 +53,9 @@ int run(const std::string& disk, const std::string& ticks, TerminalGraphics grap
   installPrograms(machine);
   runToPowerOff(machine, "PICKER7", true);
   const SymbolRenderer::Counts& counts = frontEnd.painter().symbolCounts();
-  const double hits = counts.looked == 0 ? 0 : 1.0 - static_cast<double>(counts.matched) / counts.looked;
-  std::printf("looked=%llu matched=%llu hit_rate=%.4f bytes=%llu fnv=%016llx\n",
-              static_cast<unsigned long long>(counts.looked), static_cast<unsigned long long>(counts.matched), hits,
+  const double hits = counts.changed == 0 ? 0 : 1.0 - static_cast<double>(counts.matched) / counts.changed;
+  std::printf("changed=%llu matched=%llu hit_rate=%.4f bytes=%llu fnv=%016llx\n",
+              static_cast<unsigned long long>(counts.changed), static_cast<unsigned long long>(counts.matched), hits,
               frontEnd.bytes(), frontEnd.hash());
   return 0;
 }

@@ -19,7 +19,7 @@ constexpr int kSymbolCellPixels = 8;
 constexpr int kLargestBatch = 16;
 // Past this many distinct blocks the cache starts again from what the screen shows, so
 // it stays small.
-constexpr std::size_t kKnownBlocksKept = 8192;
+constexpr std::size_t kKnownBlocksKept = 2048;
 // Changed pixels closer than this on a row go into one rectangle.
 constexpr int kJoinGap = 16;
 // More rectangles than this are not worth keeping apart.
@@ -114,21 +114,11 @@ class RectBuilder {
 
 }  // namespace
 
-std::vector<PixelRect> updateShownPixels(const Screen& screen, bool withoutText, ColorFrame& picture,
-                                         const Bands* drawn) {
+std::vector<PixelRect> updateShownPixels(const Screen& screen, ColorFrame& picture, const Bands* drawn) {
   const std::array<std::uint8_t, 16> shown = screen.shownColors();
   bool same = true;  // colour numbers show as themselves (the 16-colour mode)
   for (int value = 0; value < 16; ++value) same = same && shown[value] == value;
   static_assert(kBandWidth == 8 && std::endian::native == std::endian::little);
-  // The cells holding a letter to leave out, a row of cells a mask.
-  std::array<BandMask, kRows> letters{};
-  if (withoutText) {
-    for (int row = 0; row < kRows; ++row) {
-      for (int column = 0; column < kColumns; ++column) {
-        if (screen.graphicsText(row + 1, column + 1)) letters[row] |= BandMask{1} << column;
-      }
-    }
-  }
   RectBuilder rects;
   for (int y = 0; y < kHeight; ++y) {
     const std::uint8_t* row = screen.pixelRow(y);
@@ -141,14 +131,6 @@ std::vector<PixelRect> updateShownPixels(const Screen& screen, bool withoutText,
         std::memcpy(now.data(), row + x, kBandWidth);
       } else {
         for (int i = 0; i < kBandWidth; ++i) now[i] = shown[row[x + i]];
-      }
-      if ((letters[y / 8] >> band & 1) != 0) {
-        if (const std::optional<Cell> text = screen.graphicsText(y / 8 + 1, band + 1)) {
-          const std::uint8_t line = glyph8x8(text->ch)[y % 8];
-          for (int i = 0; i < kBandWidth; ++i) {
-            if ((line & (0x80 >> i)) != 0 && row[x + i] == text->fg) now[i] = shown[text->bg & 15];
-          }
-        }
       }
       std::uint64_t before = 0;
       std::uint64_t after = 0;
@@ -221,6 +203,10 @@ void SymbolRenderer::resize(int columns, int rows) {
   // Nearest neighbour keeps the PC's pixels square-edged at any size.
   for (int x = 0; x < width; ++x) sourceX_[static_cast<std::size_t>(x)] = x * kWidth / width;
   for (int y = 0; y < height; ++y) sourceY_[static_cast<std::size_t>(y)] = y * kHeight / height;
+  columnBands_.assign(static_cast<std::size_t>(columns), 0);
+  for (int x = 0; x < width; ++x) {
+    columnBands_[static_cast<std::size_t>(x / kSymbolCellPixels)] |= BandMask{1} << (sourceX_[x] / kBandWidth);
+  }
   cells_.assign(static_cast<std::size_t>(columns) * rows, TerminalCell{});
   blocks_.assign(cells_.size(), Block{});
   shown_ = false;
@@ -238,7 +224,6 @@ void SymbolRenderer::release() {
   std::vector<Block>().swap(blocks_);
   std::unordered_map<Block, TerminalCell, BlockHash>().swap(known_);
   std::unordered_set<Block, BlockHash>().swap(asked_);
-  std::vector<std::uint8_t>().swap(dirty_);
   std::vector<std::pair<std::size_t, Block>>().swap(wanted_);
   std::vector<Block>().swap(unknown_);
 }
@@ -250,20 +235,32 @@ void SymbolRenderer::trimKnown() {
   for (std::size_t at = 0; at < cells_.size(); ++at) known_.emplace(blocks_[at], cells_[at]);
 }
 
-SymbolRenderer::Block SymbolRenderer::blockOf(const ColorFrame& pixels, int column, int row) const {
+SymbolRenderer::Block SymbolRenderer::blockOf(const Screen& screen, const std::array<std::uint8_t, 16>& shown,
+                                              const std::array<BandMask, kRows>* letters, int column, int row) const {
   static_assert(kSymbolCellPixels == 8);
-  Block block{};
   const int* xs = &sourceX_[static_cast<std::size_t>(column) * kSymbolCellPixels];
   const int* ys = &sourceY_[static_cast<std::size_t>(row) * kSymbolCellPixels];
-  const auto pair = [](const std::uint8_t* source, int first, int second) {
-    return static_cast<std::uint8_t>(source[first] << 4 | source[second]);
+  const int x0 = xs[0], x1 = xs[1], x2 = xs[2], x3 = xs[3], x4 = xs[4], x5 = xs[5], x6 = xs[6], x7 = xs[7];
+  const auto pair = [&](const std::uint8_t* source, int first, int second) {
+    return static_cast<std::uint8_t>(shown[source[first]] << 4 | shown[source[second]]);
   };
+  Block block{};
   for (int y = 0; y < kSymbolCellPixels; ++y) {
-    const std::uint8_t* source = pixels.data() + ys[y] * kWidth;
-    block[y * 4] = pair(source, xs[0], xs[1]);
-    block[y * 4 + 1] = pair(source, xs[2], xs[3]);
-    block[y * 4 + 2] = pair(source, xs[4], xs[5]);
-    block[y * 4 + 3] = pair(source, xs[6], xs[7]);
+    const std::uint8_t* source = screen.pixelRow(ys[y]);
+    std::uint8_t* out = &block[static_cast<std::size_t>(y) * 4];
+    out[0] = pair(source, x0, x1);
+    out[1] = pair(source, x2, x3);
+    out[2] = pair(source, x4, x5);
+    out[3] = pair(source, x6, x7);
+    if (letters == nullptr || ((*letters)[ys[y] / 8] & columnBands_[column]) == 0) continue;
+    // A letter's strokes show as its cell's background.
+    for (int i = 0; i < kSymbolCellPixels; ++i) {
+      const std::optional<Cell> text = screen.graphicsText(ys[y] / 8 + 1, xs[i] / 8 + 1);
+      if (!text || (glyph8x8(text->ch)[ys[y] % 8] & (0x80 >> (xs[i] % 8))) == 0 || source[xs[i]] != text->fg) continue;
+      const std::uint8_t background = shown[text->bg & 15];
+      std::uint8_t& twin = out[i / 2];
+      twin = static_cast<std::uint8_t>(i % 2 == 0 ? (twin & 0x0F) | background << 4 : (twin & 0xF0) | background);
+    }
   }
   return block;
 }
@@ -331,34 +328,20 @@ void SymbolRenderer::match(const std::vector<Block>& blocks) {
   }
 }
 
-const std::vector<TerminalCell>& SymbolRenderer::draw(const ColorFrame& pixels, int columns, int rows,
-                                                      const std::vector<PixelRect>* changed) {
+const std::vector<TerminalCell>& SymbolRenderer::draw(const Screen& screen, bool withoutText, int columns, int rows,
+                                                      const Bands* drawn) {
   if (columns <= 0 || rows <= 0) {
     cells_.clear();
     return cells_;
   }
   if (columns != columns_ || rows != rows_) resize(columns, rows);
-  if (!shown_) changed = nullptr;
-  // Which cells look at a changed pixel: a cell sees PC columns from the first to the
-  // last its scaled pixels sample.
-  std::vector<std::uint8_t>& dirty = dirty_;
-  dirty.assign(cells_.size(), changed == nullptr ? 1 : 0);
-  if (changed != nullptr) {
-    // The cells' first and last PC rows and columns rise with them: each rectangle
-    // covers a run of rows and a run of columns.
-    const auto top = [&](int row) { return sourceY_[row * kSymbolCellPixels]; };
-    const auto bottom = [&](int row) { return sourceY_[row * kSymbolCellPixels + kSymbolCellPixels - 1]; };
-    const auto left = [&](int column) { return sourceX_[column * kSymbolCellPixels]; };
-    const auto right = [&](int column) { return sourceX_[column * kSymbolCellPixels + kSymbolCellPixels - 1]; };
-    for (const PixelRect& rect : *changed) {
-      int firstRow = 0;
-      while (firstRow < rows && bottom(firstRow) < rect.y0) ++firstRow;
-      int firstColumn = 0;
-      while (firstColumn < columns && right(firstColumn) < rect.x0) ++firstColumn;
-      for (int row = firstRow; row < rows && top(row) < rect.y1; ++row) {
-        for (int column = firstColumn; column < columns && left(column) < rect.x1; ++column) {
-          dirty[static_cast<std::size_t>(row) * columns + column] = 1;
-        }
+  if (!shown_) drawn = nullptr;
+  const std::array<std::uint8_t, 16> shown = screen.shownColors();
+  std::array<BandMask, kRows> letters{};
+  if (withoutText) {
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column) {
+        if (screen.graphicsText(row + 1, column + 1)) letters[row] |= BandMask{1} << column;
       }
     }
   }
@@ -370,24 +353,31 @@ const std::vector<TerminalCell>& SymbolRenderer::draw(const ColorFrame& pixels, 
   unknown.clear();
   asked.clear();
   for (int row = 0; row < rows; ++row) {
+    // The bands drawn in the PC rows this row of cells looks at.
+    BandMask rowBands = kAllBands;
+    if (drawn != nullptr) {
+      rowBands = 0;
+      for (int y = 0; y < kSymbolCellPixels; ++y) rowBands |= (*drawn)[sourceY_[row * kSymbolCellPixels + y]];
+      if (rowBands == 0) continue;
+    }
     // The cell before on the row, when it was looked at: along an edge of the splash's
     // band many in a row have the same block, which then needs no lookup.
     bool besideLooked = false;
     bool besideWanted = false;
     for (int column = 0; column < columns; ++column) {
       const std::size_t at = static_cast<std::size_t>(row) * columns + column;
-      if (!dirty[at]) {
+      if ((rowBands & columnBands_[column]) == 0) {
         besideLooked = false;
         continue;
       }
-      const Block block = blockOf(pixels, column, row);
-      if (shown_) ++counts_.looked;
+      const Block block = blockOf(screen, shown, withoutText ? &letters : nullptr, column, row);
       const bool sameAsBeside = besideLooked && block == blocks_[at - 1];
       besideLooked = true;
       if (shown_ && block == blocks_[at]) {  // the cell shows it already
         besideWanted = false;
         continue;
       }
+      if (shown_) ++counts_.changed;
       blocks_[at] = block;
       if (sameAsBeside) {
         if (besideWanted) {

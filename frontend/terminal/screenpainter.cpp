@@ -51,19 +51,13 @@ void ScreenPainter::paint(const Screen& screen, std::string& out) {
   if (!screen.graphics()) {
     cursor = {screen.cursorVisible(), screen.cursorRow(), std::min(screen.cursorColumn(), kColumns)};
   }
-  if (latest_ && !dirty_ && screen.version() == latestVersion_ && cursor == latestCursor_) return;
+  const bool same = &screen == latest_;
+  if (same && !dirty_ && screen.version() == latestVersion_ && cursor == latestCursor_) return;
   // What was drawn since the last paint, when it is the same screen and it knows.
-  const Bands* drawn = latest_ && &screen == latestSource_ ? screen.drawnSince(latestVersion_) : nullptr;
+  const Bands* drawn = same ? screen.drawnSince(latestVersion_) : nullptr;
   drawnKnown_ = drawn != nullptr;
   if (drawn != nullptr) drawn_ = *drawn;
-  if (drawn != nullptr) {
-    latest_->copyDrawn(screen, *drawn);
-  } else if (latest_) {
-    *latest_ = screen;
-  } else {
-    latest_ = std::make_unique<Screen>(screen);
-  }
-  latestSource_ = &screen;
+  latest_ = &screen;
   latestVersion_ = screen.version();
   latestCursor_ = cursor;
   draw(out);
@@ -210,20 +204,12 @@ void ScreenPainter::drawText(std::string& out, const TextLayout& layout) {
 void ScreenPainter::drawPicture(std::string& out) {
   if ((shown_ != Shown::symbols && shown_ != Shown::image) || dirty_) clearAll(out);
   setCursorShown(out, false);
-  if (!picture_) picture_ = std::make_unique<ColorFrame>();
   if (config_.graphics == TerminalGraphics::symbols) {
     drawSymbols(out);
   } else {
     drawImage(out);
   }
   pictureShown_ = true;
-}
-
-std::vector<PixelRect> ScreenPainter::updatePicture(bool withoutText) {
-  std::vector<PixelRect> changed =
-      updateShownPixels(*latest_, withoutText, *picture_, pictureShown_ && drawnKnown_ ? &drawn_ : nullptr);
-  if (!pictureShown_) changed.clear();
-  return changed;
 }
 
 void ScreenPainter::releasePicture() {
@@ -238,9 +224,8 @@ void ScreenPainter::drawSymbols(std::string& out) {
   if (!pictureShown_) paintMargins(out, layout.top, layout.left, layout.columns, layout.rows, size_.columns);
   shown_ = Shown::symbols;
   const bool letters = lettersAsCharacters(layout.columns);
-  const std::vector<PixelRect> changed = updatePicture(letters);
   std::vector<TerminalCell>& cells = symbolCells_;
-  cells = symbols_.draw(*picture_, layout.columns, layout.rows, pictureShown_ ? &changed : nullptr);
+  cells = symbols_.draw(*latest_, letters, layout.columns, layout.rows, pictureDrawn());
   // A symbol the terminal's codeset cannot show is left to the cell's background.
   if (!encoder_.takesEverything()) {
     for (TerminalCell& cell : cells) {
@@ -256,7 +241,8 @@ void ScreenPainter::drawImage(std::string& out) {
   // A sixel image that touched the last row would scroll the screen.
   const ImageLayout layout = sixel ? imageLayout(size_, 1, kMaxSixelScale) : imageLayout(size_, 0, kMaxKittyScale);
   shown_ = Shown::image;
-  const std::vector<PixelRect> changed = updatePicture(false);
+  if (!picture_) picture_ = std::make_unique<ColorFrame>();
+  const std::vector<PixelRect> changed = updateShownPixels(*latest_, *picture_, pictureDrawn());
   if (!pictureShown_) {
     // The cells under the image show at its edges, where it ends inside a cell.
     paintMargins(out, 0, 0, 0, 0, size_.columns);

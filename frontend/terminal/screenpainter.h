@@ -33,7 +33,9 @@ struct TerminalText {
 
 // Turns the machine's screen into terminal output. It keeps a copy of what the terminal
 // shows, so a paint sends only the cells that changed, and nothing when the screen's
-// version and cursor are as last painted.
+// version and cursor are as last painted. It keeps the screen it last painted to draw it
+// again (a resize, a return from Ctrl-Z): that screen must last while the painter is
+// used, as the machine's does.
 class ScreenPainter {
  public:
   ScreenPainter(PainterConfig config, TerminalSize size, const TerminalText& text = {},
@@ -80,9 +82,8 @@ class ScreenPainter {
   void drawPicture(std::string& out);
   void drawSymbols(std::string& out);
   void drawImage(std::string& out);
-  // Brings picture_ up to date with the screen: for a picture on the terminal only the
-  // bands drawn since the last paint. What changed on it, when it was on the terminal.
-  std::vector<PixelRect> updatePicture(bool withoutText);
+  // The bands drawn since the last paint, for a picture on the terminal; else null.
+  const Bands* pictureDrawn() const { return pictureShown_ && drawnKnown_ ? &drawn_ : nullptr; }
   // Gives back what only pictures need (the matcher, its module, the frame).
   void releasePicture();
   // Clears the terminal and forgets what it showed. With `inPcBlack` every cell is left
@@ -104,8 +105,7 @@ class ScreenPainter {
   SymbolRenderer symbols_;
 
   // The screen last painted, so a resize or a return from Ctrl-Z can draw it again.
-  std::unique_ptr<Screen> latest_;
-  const Screen* latestSource_ = nullptr;  // the screen it is a copy of
+  const Screen* latest_ = nullptr;
   std::uint64_t latestVersion_ = 0;
   // The bands drawn between the last two paints, when the screen knew them.
   Bands drawn_{};
@@ -124,7 +124,7 @@ class ScreenPainter {
   std::optional<int> cursorRow_;  // where the terminal's cursor is, when known
   std::optional<int> cursorPosition_;
   std::optional<bool> cursorShown_;
-  // The picture on the terminal, when one is, so the next shows only what changed.
+  // The image on the terminal, when one is, so the next sends only what changed.
   std::unique_ptr<ColorFrame> picture_;
   std::vector<TerminalCell> symbolCells_;  // the picture's cells with the letters over them
   bool pictureShown_ = false;

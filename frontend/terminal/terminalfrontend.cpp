@@ -93,9 +93,8 @@ bool TerminalFrontEnd::handleEvents() {
 void TerminalFrontEnd::present(const Screen& screen) {
   if (!device_->active()) return;
   handleEvents();
-  std::string out;
-  painter_->paint(screen, out);
-  flush(out);
+  painter_->paint(screen, output_);
+  flush(output_);
 }
 
 void TerminalFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) {

@@ -617,7 +617,7 @@ TEST_F(PainterGraphics, ABlockGoesToTheMatcherOnlyWhenItIsNew) {
   ASSERT_EQ(record.made, 1);
   const int first = record.blocks;
   EXPECT_LT(first, 200) << "the same block matched once however many cells show it";
-  EXPECT_EQ(painter.symbolCounts().looked, 0u) << "the first picture is not counted";
+  EXPECT_EQ(painter.symbolCounts().changed, 0u) << "the first picture is not counted";
 
   struct Step {
     const char* name;
@@ -633,12 +633,12 @@ TEST_F(PainterGraphics, ABlockGoesToTheMatcherOnlyWhenItIsNew) {
   };
   for (const Step& step : steps) {
     const int before = record.blocks;
-    const std::uint64_t looked = painter.symbolCounts().looked;
+    const std::uint64_t changed = painter.symbolCounts().changed;
     drawOutline(step.outline, step.color);
     out.clear();
     painter.paint(screen_, out);
     EXPECT_EQ(record.blocks > before, step.newBlocks) << step.name;
-    EXPECT_EQ(painter.symbolCounts().looked > looked, std::string(step.name).find("nothing") == std::string::npos)
+    EXPECT_EQ(painter.symbolCounts().changed > changed, std::string(step.name).find("nothing") == std::string::npos)
         << step.name;
   }
   EXPECT_EQ(painter.symbolCounts().matched, static_cast<std::uint64_t>(record.blocks - first));
