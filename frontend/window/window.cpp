@@ -130,10 +130,12 @@ bool WindowFrontEnd::open() {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
-  guardDisplay(window_);
   if (gpuRendering(window_)) presenter_ = makeRendererPresenter(window_);
   if (!presenter_) presenter_ = makeSurfacePresenter(window_);
   if (!presenter_) return false;
+  // Only now: an OpenGL renderer makes SDL put a new X window in the first one's place,
+  // and the first one's end would read as the display gone.
+  guardDisplay(window_);
 
   // Mouse events would only wake the machine for nothing.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
