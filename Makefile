@@ -6,6 +6,7 @@
 #   make install   install into PREFIX (default /usr/local; DESTDIR works too)
 #   make deb       build the Debian package in build-deb/
 #   make fuzz      build the fuzz targets in build-fuzz/ and run each for FUZZ_SECONDS
+#   make lint      clang-tidy on the product's files (build-lint/), clang-format on the tree
 BUILD ?= build
 DEB_BUILD ?= build-deb
 JOBS ?= $(shell nproc)
@@ -21,10 +22,11 @@ PREFIX ?= /usr/local
 DISK ?=
 
 FUZZ_BUILD ?= build-fuzz
+LINT_BUILD ?= build-lint
 FUZZ_SECONDS ?= 30
 FUZZ_JOBS ?= 2
 
-.PHONY: run test build build-quirk install deb fuzz clean web web-run web-test
+.PHONY: run test build build-quirk install deb fuzz lint clean web web-run web-test
 
 # The web site: `make web` builds build-web/site/, `make web-run` serves it on this
 # machine. Emscripten's JavaScript tools find Debian's acorn through NODE_PATH.
@@ -85,8 +87,17 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) ./fuzz/run $(FUZZ_BUILD)
 
+# clang-tidy (.clang-tidy) on the product's files as they compile, unoptimised and one unit
+# a target, its warnings errors; then clang-format (.clang-format) on every C++ file.
+lint:
+	@./tools/install-deps run lint
+	cmake -S . -B $(LINT_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE= -DBUILD_TESTING=OFF -DQUIRK_CLANG_TIDY=ON \
+	  -DQUIRK_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(LINT_BUILD) -j $(JOBS)
+	git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+
 clean:
-	rm -rf $(BUILD) $(DEB_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(DEB_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(LINT_BUILD)
 
 $(WEB_BUILD)/CMakeCache.txt:
 	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release

@@ -1,11 +1,13 @@
 #include "app/boot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "app/modules.h"
@@ -32,7 +34,6 @@ bool graphicalDisplay() {
   return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// Over SSH the machine's speaker would sound on the far machine, not where the user is.
 bool overSsh() {
   const char* connection = std::getenv("SSH_CONNECTION");
   const char* tty = std::getenv("SSH_TTY");
@@ -65,7 +66,7 @@ class WithSpeaker final : public FrontEnd {
 // The pictures module's matcher. The first to go unloads the module, so that a terminal
 // back from the splash no longer holds libchafa's code. Only once: libchafa builds its
 // symbol tables in libglib's heap, which stays, and a load after an unload builds them
-// again; so a later picture keeps what it loaded.
+// again; so a later picture keeps what it loads.
 class ModuleMatcher final : public SymbolMatcher {
  public:
   ModuleMatcher(std::unique_ptr<SymbolMatcher> matcher, std::shared_ptr<bool> unloaded)
@@ -103,65 +104,100 @@ std::filesystem::path diskParent(const std::filesystem::path& disk) {
   return ec ? disk : folder.parent_path();
 }
 
+// The front ends' factories: each makes its front end for the host, whose speaker is
+// already there when the sound is on; nothing, with the reason, when it cannot run here.
+using FrontEndFactory = std::unique_ptr<FrontEnd> (*)(const Options& options, Host& host, std::string& whyNot);
+
+std::unique_ptr<FrontEnd> makeWindow(const Options& options, Host& host, std::string& whyNot) {
+  const WindowModule* module = loadWindowModule(whyNot);
+  if (module == nullptr) return nullptr;
+  WindowOptions window;
+  const std::filesystem::path statePath = windowStatePath(hostEnvironment());
+  startWindowFrom(window, options, readWindowState(statePath));
+  window.closing = [statePath](const WindowState& state) {
+    if (statePath.empty()) return;
+    try {
+      writeWindowState(statePath, state);
+    } catch (const std::exception& error) {
+      std::cerr << "quirk: cannot keep the window's size in " << statePath.string() << ": " << error.what() << "\n";
+    }
+  };
+  window.screenshotFallback = diskParent(options.machine.disk);
+  if (BackgroundSpeaker* speaker = host.speaker.get())
+    window.toggleSound = [speaker] { return speaker->toggleSound(); };
+  std::unique_ptr<FrontEnd> frontEnd = module->makeWindowFrontEnd(window);
+  if (!frontEnd) whyNot = "cannot open a window on this display";
+  return frontEnd;
+}
+
+std::unique_ptr<FrontEnd> makeTerminal([[maybe_unused]] const Options& options, [[maybe_unused]] Host& host,
+                                       [[maybe_unused]] std::string& whyNot) {
+#ifdef QUIRK_HAVE_TERMINAL
+  TerminalOptions terminal;
+  terminal.doubleWidth = options.doubleWidth;
+  terminal.graphics = options.terminalGraphics;
+  terminal.symbolMatcher = [unloaded = std::make_shared<bool>(false)]() -> std::unique_ptr<SymbolMatcher> {
+    std::string error;
+    if (const PictureModule* module = loadPictureModule(error)) {
+      return std::make_unique<ModuleMatcher>(module->makeSymbolMatcher(), unloaded);
+    }
+    std::cerr << "quirk: the pictures module did not load (" << error << "); pictures are drawn coarsely\n";
+    return nullptr;
+  };
+  host.stderrHold = std::make_unique<StderrHold>();
+  return makeTerminalFrontEnd(terminal);
+#else
+  whyNot = "this quirk was built without the terminal front end";
+  return nullptr;
+#endif
+}
+
+std::unique_ptr<FrontEnd> makeHeadless(const Options& /*options*/, Host& /*host*/, std::string& /*whyNot*/) {
+  return std::make_unique<HeadlessFrontEnd>(HeadlessFrontEnd::Signals::powerOff);
+}
+
+bool soundOnByDefault() { return true; }
+// Over SSH the machine's speaker would sound on the far machine, not where the user is.
+bool soundUnlessOverSsh() { return !overSsh(); }
+
+struct FrontEndRow {
+  Display display;
+  FrontEndFactory make;
+  bool (*soundByDefault)();                           // when --sound says nothing
+  std::optional<BackgroundSpeaker::Opening> speaker;  // none: a virtual clock, the host hears nothing
+  std::optional<Display> fallback;                    // when it cannot run and was not asked for by name
+};
+
+// Adding a front end is one row here and one factory above.
+constexpr FrontEndRow kFrontEnds[] = {
+    {Display::window, makeWindow, soundOnByDefault, BackgroundSpeaker::Opening::inPlace, Display::terminal},
+    {Display::terminal, makeTerminal, soundUnlessOverSsh, BackgroundSpeaker::Opening::background, std::nullopt},
+    {Display::headless, makeHeadless, soundOnByDefault, std::nullopt, std::nullopt},
+};
+
+const FrontEndRow& frontEndRow(Display display) {
+  return *std::find_if(std::begin(kFrontEnds), std::end(kFrontEnds),
+                       [display](const FrontEndRow& row) { return row.display == display; });
+}
+
 Host makeHost(const Options& options) {
   Host host;
-  Display display = options.display.value_or(graphicalDisplay() ? Display::window : Display::terminal);
-  if (display == Display::window) {
-    std::string error;
-    const WindowModule* module = loadWindowModule(error);
-    host.soundOn = options.sound.value_or(true);
-    if (host.soundOn) host.speaker = std::make_unique<BackgroundSpeaker>(BackgroundSpeaker::Opening::inPlace);
-    WindowOptions window;
-    const std::filesystem::path statePath = windowStatePath(hostEnvironment());
-    startWindowFrom(window, options, readWindowState(statePath));
-    window.closing = [statePath](const WindowState& state) {
-      if (statePath.empty()) return;
-      try {
-        writeWindowState(statePath, state);
-      } catch (const std::exception& error) {
-        std::cerr << "quirk: cannot keep the window's size in " << statePath.string() << ": " << error.what() << "\n";
-      }
-    };
-    window.screenshotFallback = diskParent(options.machine.disk);
-    if (BackgroundSpeaker* speaker = host.speaker.get())
-      window.toggleSound = [speaker] { return speaker->toggleSound(); };
-    std::unique_ptr<FrontEnd> frontEnd = module != nullptr ? module->makeWindowFrontEnd(window) : nullptr;
-    if (frontEnd) {
-      host.frontEnd = std::make_unique<WithSpeaker>(std::move(frontEnd), host.speaker.get());
-    } else {
-      if (options.display) throw std::runtime_error(module ? "cannot open a window on this display" : error);
-      host.speaker.reset();
-      display = Display::terminal;
+  const FrontEndRow* row =
+      &frontEndRow(options.display.value_or(graphicalDisplay() ? Display::window : Display::terminal));
+  for (;;) {
+    host.soundOn = options.sound.value_or(row->soundByDefault());
+    if (host.soundOn && row->speaker) host.speaker = std::make_unique<BackgroundSpeaker>(*row->speaker);
+    std::string whyNot;
+    if (std::unique_ptr<FrontEnd> frontEnd = row->make(options, host, whyNot)) {
+      // The speaker opens once the first screen is out.
+      host.frontEnd =
+          host.speaker ? std::make_unique<WithSpeaker>(std::move(frontEnd), host.speaker.get()) : std::move(frontEnd);
+      return host;
     }
+    if (options.display || !row->fallback) throw std::runtime_error(whyNot);
+    host.speaker.reset();
+    row = &frontEndRow(*row->fallback);
   }
-  if (display == Display::terminal) {
-#ifdef QUIRK_HAVE_TERMINAL
-    TerminalOptions terminal;
-    terminal.doubleWidth = options.doubleWidth;
-    if (options.terminalGraphics == "kitty") terminal.graphics = TerminalGraphics::kitty;
-    if (options.terminalGraphics == "sixel") terminal.graphics = TerminalGraphics::sixel;
-    if (options.terminalGraphics == "symbols") terminal.graphics = TerminalGraphics::symbols;
-    terminal.symbolMatcher = [unloaded = std::make_shared<bool>(false)]() -> std::unique_ptr<SymbolMatcher> {
-      std::string error;
-      if (const PictureModule* module = loadPictureModule(error)) {
-        return std::make_unique<ModuleMatcher>(module->makeSymbolMatcher(), unloaded);
-      }
-      std::cerr << "quirk: the pictures module did not load (" << error << "); pictures are drawn coarsely\n";
-      return nullptr;
-    };
-    host.stderrHold = std::make_unique<StderrHold>();
-    host.soundOn = options.sound.value_or(!overSsh());
-    if (host.soundOn) host.speaker = std::make_unique<BackgroundSpeaker>(BackgroundSpeaker::Opening::background);
-    host.frontEnd = std::make_unique<WithSpeaker>(makeTerminalFrontEnd(terminal), host.speaker.get());
-#else
-    throw std::runtime_error("this quirk was built without the terminal front end");
-#endif
-  }
-  if (display == Display::headless) {
-    host.frontEnd = std::make_unique<HeadlessFrontEnd>(HeadlessFrontEnd::Signals::powerOff);
-    host.soundOn = options.sound.value_or(true);
-  }
-  return host;
 }
 
 // Every file asked for is written, even when one fails; the failures come back, one
@@ -250,6 +286,8 @@ int quirkMain(const std::vector<std::string>& args) {
     const std::vector<std::string> failures = writeOutputs(options, machine);
     for (const std::string& failure : failures) std::cerr << "quirk: " << failure << "\n";
     if (!failures.empty()) return 1;
+  } catch (const std::bad_alloc&) {
+    throw;  // main says it in words, once all is given back
   } catch (const std::exception& error) {
     std::cerr << "quirk: " << error.what() << "\n";
     return 1;

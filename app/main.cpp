@@ -1,5 +1,7 @@
 #include <signal.h>
 
+#include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,5 +12,11 @@ int main(int argc, char** argv) {
   // is, rather than ending the process without a word.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
-  return quirk::quirkMain(std::vector<std::string>(argv + 1, argv + argc));
+  // Caught here, the way out unwinds: the terminal or window is given back before the line.
+  try {
+    return quirk::quirkMain(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::bad_alloc&) {
+    std::fputs("quirk: out of memory\n", stderr);
+    return 1;
+  }
 }

@@ -1,8 +1,13 @@
 #include "app/modules.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,32 +24,59 @@ std::filesystem::path executableFolder() {
 }
 
 // Installed, the modules are in their own folder at a fixed place from bin (worked out
-// when the build was configured), so a moved tree still finds them; in the build tree
-// they sit beside quirk.
-std::vector<std::filesystem::path> modulePlaces(const std::filesystem::path& self, const char* file) {
-  std::vector<std::filesystem::path> places;
+// when the build was configured), so a moved tree still finds them, and nothing beside
+// bin/quirk is ever loaded; the build tree has no such folder, and its modules sit
+// beside quirk.
+std::filesystem::path moduleFolder() {
+  std::filesystem::path self = executableFolder();
+  if (self.empty()) return self;  // never a module from the current folder
 #ifdef QUIRK_MODULE_RELDIR
-  places.push_back(self / QUIRK_MODULE_RELDIR / file);
+  std::error_code ec;
+  std::filesystem::path installed = self / QUIRK_MODULE_RELDIR;
+  if (std::filesystem::is_directory(installed, ec)) return installed;
 #endif
-  places.push_back(self / file);
-  return places;
+  return self;
 }
 
 const void* loadTable(const char* file, const char* symbol, std::string& error) {
-  const std::filesystem::path self = executableFolder();
+  const std::filesystem::path folder = moduleFolder();
   error = std::string("cannot find ") + file;
-  if (self.empty()) return nullptr;  // never a module from the current folder
-  for (const std::filesystem::path& place : modulePlaces(self, file)) {
-    if (!std::filesystem::exists(place)) continue;
-    void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      error = ::dlerror();
-      continue;
-    }
-    if (const void* table = ::dlsym(handle, symbol)) return table;
-    error = std::string(file) + " has no " + symbol;
+  if (folder.empty()) return nullptr;
+  const std::filesystem::path place = folder / file;
+  struct stat info {};
+  if (::lstat(place.c_str(), &info) != 0) return nullptr;
+  if (!soundModuleFile(place)) {
+    error = moduleTrouble(file, "is damaged", "reinstall the package");
+    return nullptr;
   }
+  void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = ::dlerror();
+    error = why != nullptr ? why : std::string("cannot load ") + file;
+    return nullptr;
+  }
+  if (const void* table = ::dlsym(handle, symbol)) return table;
+  error = moduleTrouble(file, std::string("has no ") + symbol, "reinstall the package");
   return nullptr;
+}
+
+// Reads exactly the bytes at the offset; false when the file has fewer.
+bool readAt(int fd, void* into, std::size_t size, std::uint64_t offset) {
+  auto* bytes = static_cast<char*>(into);
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, bytes, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+// Whether [offset, offset + size) lies within a file of fileSize bytes, without overflow.
+bool within(std::uint64_t offset, std::uint64_t size, std::uint64_t fileSize) {
+  return offset <= fileSize && size <= fileSize - offset;
 }
 
 bool present(const std::filesystem::path& path) {
@@ -90,6 +122,38 @@ std::unique_ptr<Speaker> openHostSpeaker() {
 
 }  // namespace
 
+std::string moduleTrouble(std::string_view file, std::string_view trouble, std::string_view remedy) {
+  return std::string(file) + " " + std::string(trouble) + " (" + std::string(remedy) + ")";
+}
+
+bool soundModuleFile(const std::filesystem::path& path) {
+  using Header = ElfW(Ehdr);
+  using ProgramHeader = ElfW(Phdr);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool sound = false;
+  Header header{};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && readAt(fd, &header, sizeof header, 0)) {
+    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
+    const unsigned char* id = header.e_ident;
+    sound = id[EI_MAG0] == ELFMAG0 && id[EI_MAG1] == ELFMAG1 && id[EI_MAG2] == ELFMAG2 && id[EI_MAG3] == ELFMAG3 &&
+            id[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32) && header.e_type == ET_DYN &&
+            header.e_phentsize == sizeof(ProgramHeader) && header.e_phnum > 0 &&
+            within(header.e_phoff, std::uint64_t{header.e_phnum} * sizeof(ProgramHeader), fileSize) &&
+            // The section headers come last in a module as linked: a file cut short anywhere loses them.
+            within(header.e_shoff, std::uint64_t{header.e_shnum} * header.e_shentsize, fileSize);
+    for (unsigned i = 0; sound && i < header.e_phnum; ++i) {
+      ProgramHeader segment{};
+      sound = readAt(fd, &segment, sizeof segment, header.e_phoff + std::uint64_t{i} * sizeof segment) &&
+              within(segment.p_offset, segment.p_filesz, fileSize);
+    }
+  }
+  ::close(fd);
+  return sound;
+}
+
 const WindowModule* loadWindowModule(std::string& error) {
   return static_cast<const WindowModule*>(loadTable("quirk-window.so", kWindowModuleSymbol, error));
 }
@@ -107,16 +171,13 @@ const PictureModule* loadPictureModule(std::string& error) {
 }
 
 void unloadPictureModule() {
-  const std::filesystem::path self = executableFolder();
-  if (self.empty()) return;
-  for (const std::filesystem::path& place : modulePlaces(self, "quirk-pictures.so")) {
-    // The handle of the load made earlier: asking for it counts once more, so twice down.
-    void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
-    if (handle == nullptr) continue;
-    ::dlclose(handle);
-    ::dlclose(handle);
-    return;
-  }
+  const std::filesystem::path folder = moduleFolder();
+  if (folder.empty()) return;
+  // The handle of the load made earlier: asking for it counts once more, so twice down.
+  void* handle = ::dlopen((folder / "quirk-pictures.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (handle == nullptr) return;
+  ::dlclose(handle);
+  ::dlclose(handle);
 }
 
 void BackgroundSpeaker::open() {

@@ -1,15 +1,30 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "frontend/modules.h"
 
 namespace quirk {
 
-// The modules that sit beside the quirk executable; nullptr (with the reason in error)
-// when one cannot be loaded. A module stays loaded until the process ends.
+// The one line, after "quirk: ", for a module that cannot be used, in one form whatever
+// the cause:
+//   quirk-window.so is damaged (reinstall the package)
+//   quirk-window.so cannot be loaded: libSDL2-2.0.so.0 is missing (install libsdl2-2.0-0)
+std::string moduleTrouble(std::string_view file, std::string_view trouble, std::string_view remedy);
+
+// Whether the file can be handed to the loader without risk: a regular file (a FIFO is
+// never opened, a device never read) whose ELF header, program and section headers,
+// and every segment they name, lie within it. A truncated module would end quirk by SIGBUS inside
+// the loader.
+bool soundModuleFile(const std::filesystem::path& path);
+
+// The modules quirk loads: installed, from its own lib/quirk folder alone; in the build
+// tree, from beside the quirk executable. nullptr (with the reason in error) when one
+// cannot be loaded. A module stays loaded until the process ends.
 const WindowModule* loadWindowModule(std::string& error);
 const SpeakerModule* loadSpeakerModule(std::string& error);
 const AudioFileModule* loadAudioFileModule(std::string& error);

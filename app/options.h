@@ -4,8 +4,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "frontend/terminal/graphics.h"
 #include "machine/machine.h"
 
 namespace quirk {
@@ -25,7 +27,7 @@ struct Options {
   std::optional<int> scale;        // window: integer scale of the 4:3 picture; none: as remembered
   std::optional<bool> fullscreen;  // window: said on or off; none: as remembered
   std::optional<bool> doubleWidth;
-  std::optional<std::string> terminalGraphics;  // kitty, sixel or symbols
+  std::optional<TerminalGraphics> terminalGraphics;
   bool help = false;
   bool version = false;
 };
@@ -37,6 +39,12 @@ class OptionError : public std::invalid_argument {
  public:
   explicit OptionError(const std::string& message);
 };
+
+// What the user wrote, in quotes, for a message: at most a few dozen bytes of it, so a
+// huge value does not make a huge message.
+std::string quotedValue(std::string_view value);
+// "bad value for --scale: '0' (expected 1 to 16)"
+std::string badValue(std::string_view shown, std::string_view value, std::string_view expected);
 
 // A settings file: defaults for the long options, one `name = value` a line, a switch
 // as `name = on|off`, `#` starting a comment.

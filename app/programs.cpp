@@ -1,27 +1,25 @@
 #include "app/programs.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "common/runtime.h"
 #include "dos/activities.h"
 #include "dos/dos.h"
 #include "machine/errors.h"
 #include "machine/machine.h"
+#include "menu/activities.h"
 #include "menu/picker7.h"
 #include "setup/setup.h"
 
 namespace quirk {
 namespace {
 
-template <int number>
-void activity(Runtime& rt) {
-  activityProgram(rt, number);
-}
-
 // Adding a program or a prompt command is one row. A program's name is the one the
 // trace and chains use; a row at the prompt answers to its name in any case.
 // clang-format off
-constexpr std::array kCommands = {
+constexpr std::array kDiskCommands = {
     //      name       program       built-in         prompt quirk  help
     Command{"GO",      nullptr,      builtin::go,     true,  true,  "GO"},
     Command{"setup",   setupProgram, nullptr,         true,  true,  "SETUP"},
@@ -40,13 +38,31 @@ constexpr std::array kCommands = {
     Command{"HINIT",   nullptr,      builtin::ignore, true,  false, ""},
     Command{"HON",     nullptr,      builtin::ignore, true,  false, ""},
     Command{"HOFF",    nullptr,      builtin::ignore, true,  false, ""},
-    // The activities, reached only by the menu's chains.
-    Command{"p1",      activity<1>,  nullptr,         false, false, ""},
-    Command{"p2",      activity<2>,  nullptr,         false, false, ""},
-    Command{"p3",      activity<3>,  nullptr,         false, false, ""},
-    Command{"p4",      activity<4>,  nullptr,         false, false, ""},
 };
 // clang-format on
+
+template <std::size_t index>
+void activity(Runtime& rt) {
+  activityProgram(rt, static_cast<int>(index) + 1);
+}
+
+// The activities' stand-ins, one row for each of the menu's activities, reached only by
+// the menu's chains.
+template <std::size_t... index>
+constexpr auto activityCommands(std::index_sequence<index...>) {
+  return std::array{Command{kActivities[index].program, activity<index>, nullptr, false, false, ""}...};
+}
+
+template <std::size_t first, std::size_t second>
+constexpr std::array<Command, first + second> joined(const std::array<Command, first>& a,
+                                                     const std::array<Command, second>& b) {
+  std::array<Command, first + second> out{};
+  std::copy(a.begin(), a.end(), out.begin());
+  std::copy(b.begin(), b.end(), out.begin() + first);
+  return out;
+}
+
+constexpr auto kCommands = joined(kDiskCommands, activityCommands(std::make_index_sequence<kActivities.size()>{}));
 
 }  // namespace
 
@@ -55,11 +71,11 @@ CommandTable commandTable() { return kCommands; }
 void installPrograms(Machine& machine) {
   for (const Command& command : kCommands) {
     if (command.program == nullptr) continue;
-    const std::string name(command.name);
-    machine.install(name, [name, program = command.program](Machine& m, const std::optional<ChainData>& block) {
-      Runtime rt(m, name, block);
-      program(rt);
-    });
+    machine.install(std::string(command.name),
+                    [program = command.program](Machine& m, const std::optional<ChainData>& block) {
+                      Runtime rt(m, block);
+                      program(rt);
+                    });
   }
 }
 

@@ -1,13 +1,14 @@
 #include "app/userfiles.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace quirk {
@@ -62,17 +63,51 @@ std::filesystem::path windowStatePath(const Environment& env) {
   return base.empty() ? base : base / "quirk" / "window";
 }
 
-std::optional<SettingsFile> readSettingsFile(const std::filesystem::path& path, const std::filesystem::path& home) {
+std::optional<std::string> readUserFile(const std::filesystem::path& path, std::size_t maxBytes) {
   if (path.empty()) return std::nullopt;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return std::nullopt;
-  const std::string cannot = "cannot read the settings file " + path.string() + ": ";
-  if (std::filesystem::is_directory(path, ec)) throw OptionError(cannot + "it is a folder");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw OptionError(cannot + std::strerror(errno));
-  std::ostringstream text;
-  text << in.rdbuf();
-  return SettingsFile{path, text.str(), home};
+  const std::string tooLarge = "it is larger than " + std::to_string(maxBytes / 1024) + " KiB";
+  auto kind = [](const struct stat& info) {
+    return S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+  };
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw std::runtime_error(std::strerror(errno));
+  }
+  if (!S_ISREG(info.st_mode)) throw std::runtime_error(kind(info));
+  if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) throw std::runtime_error(tooLarge);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error(std::strerror(errno));
+  std::string bytes;
+  std::string error;
+  // Looked at again once open: what was put in its place meanwhile counts, not what was there.
+  if (::fstat(fd, &info) != 0) {
+    error = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    error = kind(info);
+  }
+  char chunk[4096];
+  while (error.empty()) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = std::strerror(errno);
+    if (n <= 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+    if (bytes.size() > maxBytes) error = tooLarge;  // it grew while read
+  }
+  ::close(fd);
+  if (!error.empty()) throw std::runtime_error(error);
+  return bytes;
+}
+
+std::optional<SettingsFile> readSettingsFile(const std::filesystem::path& path, const std::filesystem::path& home) {
+  try {
+    std::optional<std::string> text = readUserFile(path);
+    if (!text) return std::nullopt;
+    return SettingsFile{path, std::move(*text), home};
+  } catch (const std::runtime_error& error) {
+    throw OptionError("cannot read the settings file " + path.string() + ": " + error.what());
+  }
 }
 
 bool makeDiskFolder(const std::filesystem::path& folder) {

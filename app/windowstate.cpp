@@ -1,8 +1,10 @@
 #include "app/windowstate.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
+#include "app/userfiles.h"
 #include "machine/disk.h"
 #include "machine/text.h"
 
@@ -61,10 +63,19 @@ std::string windowStateText(const WindowState& state) {
          "\nfullscreen = " + (state.fullscreen ? "on" : "off") + "\n";
 }
 
+WindowState keptWindowState(const WindowState& state) {
+  return {{std::clamp(state.size.width, kLeastWidth, kLargestSide),
+           std::clamp(state.size.height, kLeastHeight, kLargestSide)},
+          state.fullscreen};
+}
+
 std::optional<WindowState> readWindowState(const std::filesystem::path& path) {
-  if (path.empty()) return std::nullopt;
-  const std::optional<std::string> text = Disk(path.parent_path()).read(path.filename().string());
-  return text ? parseWindowState(*text) : std::nullopt;
+  try {
+    const std::optional<std::string> text = readUserFile(path);
+    return text ? parseWindowState(*text) : std::nullopt;
+  } catch (const std::runtime_error&) {
+    return std::nullopt;
+  }
 }
 
 void writeWindowState(const std::filesystem::path& path, const WindowState& state) {
@@ -72,7 +83,7 @@ void writeWindowState(const std::filesystem::path& path, const WindowState& stat
   std::filesystem::create_directories(path.parent_path(), ec);
   if (ec) throw std::runtime_error("cannot make the folder " + path.parent_path().string() + ": " + ec.message());
   Disk::Write write = Disk(path.parent_path()).beginWrite(path.filename().string());
-  write.append(windowStateText(state));
+  write.append(windowStateText(keptWindowState(state)));
   write.commit();
 }
 

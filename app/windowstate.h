@@ -21,10 +21,14 @@ namespace quirk {
 std::optional<WindowState> parseWindowState(std::string_view text);
 std::string windowStateText(const WindowState& state);
 
-// None when the file is missing, unreadable, damaged or odd.
+// The state as it is kept: a side the reader would refuse (a window a client shrank to
+// 1x1) brought into the range of a window of ours.
+WindowState keptWindowState(const WindowState& state);
+
+// None when the file is missing, unfit (see readUserFile), damaged or odd.
 std::optional<WindowState> readWindowState(const std::filesystem::path& path);
 // The whole file at once (a new file renamed over the old), the folder made when
-// missing. Throws std::runtime_error saying why it could not.
+// missing, the state as kept. Throws std::runtime_error saying why it could not.
 void writeWindowState(const std::filesystem::path& path, const WindowState& state);
 
 // Where the window starts: --scale and --fullscreen, from the command line or the

@@ -20,7 +20,10 @@ install(TARGETS ${QUIRK_MODULES} LIBRARY DESTINATION ${QUIRK_INSTALL_MODULEDIR})
 # The man page and the changelog, compressed without a time stamp, as Debian wants them.
 set(QUIRK_DATA_OUT ${CMAKE_BINARY_DIR}/data)
 set(QUIRK_MODULE_PLACE ${CMAKE_INSTALL_FULL_LIBDIR}/quirk)
-configure_file(${CMAKE_SOURCE_DIR}/data/quirk.6.in ${QUIRK_DATA_OUT}/quirk.6 @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/data/quirk.6.in ${QUIRK_DATA_OUT}/quirk.6.options @ONLY)
+add_custom_command(OUTPUT ${QUIRK_DATA_OUT}/quirk.6
+                   COMMAND make-manpage ${QUIRK_DATA_OUT}/quirk.6.options ${QUIRK_DATA_OUT}/quirk.6
+                   DEPENDS make-manpage ${QUIRK_DATA_OUT}/quirk.6.options)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog ${QUIRK_DATA_OUT}/changelog @ONLY)
 foreach(page quirk.6 changelog)
   add_custom_command(OUTPUT ${QUIRK_DATA_OUT}/${page}.gz

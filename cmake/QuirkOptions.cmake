@@ -9,9 +9,14 @@
 #
 # - C++20 without extensions;
 # - the source folder as the include root, so headers are named "machine/screen.h";
-# - -Wall -Wextra, and -Werror with QUIRK_WERROR (CI turns it on);
+# - -Wall -Wextra -Wshadow -Wmissing-declarations, and -Werror with QUIRK_WERROR (CI turns
+#   it on);
 # - with GCC's optimised builds with debug info, no variable-location tracking: a sixth
-#   less compile time for the same types and lines in the debugger;
+#   less compile time for the same types and lines in the debugger (left out with
+#   QUIRK_CLANG_TIDY, which reads the same command line and knows no such flag);
+# - with QUIRK_CLANG_TIDY, clang-tidy on each target's files as they compile, its warnings
+#   errors with QUIRK_WERROR; each target then compiles as one unit (a unity build), so
+#   the standard headers are read and checked once a target, not once a file;
 # - AddressSanitizer and UndefinedBehaviorSanitizer with QUIRK_SANITIZE or QUIRK_FUZZ,
 #   and libFuzzer's coverage with QUIRK_FUZZ;
 # - for the web, exceptions: the programs chain by exception, across the waits that
@@ -35,9 +40,18 @@ function(quirk_set_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
   target_include_directories(${target} PRIVATE ${QUIRK_ROOT})
-  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${QUIRK_WERROR}>:-Werror>)
-  target_compile_options(${target}
-                         PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:RelWithDebInfo>>:-fno-var-tracking-assignments>)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wmissing-declarations
+                                           $<$<BOOL:${QUIRK_WERROR}>:-Werror>)
+  if(QUIRK_CLANG_TIDY)
+    set(tidy ${QUIRK_CLANG_TIDY_PROGRAM} --quiet --config-file=${QUIRK_ROOT}/.clang-tidy)
+    if(QUIRK_WERROR)
+      list(APPEND tidy --warnings-as-errors=*)
+    endif()
+    set_target_properties(${target} PROPERTIES CXX_CLANG_TIDY "${tidy}" UNITY_BUILD ON)
+  else()
+    target_compile_options(
+      ${target} PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:RelWithDebInfo>>:-fno-var-tracking-assignments>)
+  endif()
   if(QUIRK_SANITIZE OR QUIRK_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)

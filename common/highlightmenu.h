@@ -11,9 +11,10 @@ class Runtime;
 
 struct MenuItem {
   std::string text;      // at most 38 characters
-  std::int16_t row = 0;  // screen row; the Yes/No chooser keeps a column here
+  std::int16_t row = 0;  // screen row
   std::string hotkey;    // one character
   std::int16_t hotkeyPos = 1;
+  std::int16_t column = 0;  // setup's Yes/No chooser only: its items stand side by side on one row
 };
 
 enum class HotkeyRule {

@@ -5,7 +5,9 @@
 #include <limits>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
+#include "machine/disk.h"
 #include "machine/drawing.h"
 #include "machine/machine.h"
 #include "machine/number.h"
@@ -28,8 +30,12 @@ struct Runtime::OpenFile {
   std::optional<Disk::Write> write;
 };
 
-Runtime::Runtime(Machine& machine, std::string programName, std::optional<ChainData> block)
-    : machine_(machine), programName_(std::move(programName)), block_(std::move(block)) {}
+// The files closed since holdFiles(), written out whole and waiting to go in place.
+struct Runtime::HeldFiles {
+  std::vector<Disk::Write> writes;
+};
+
+Runtime::Runtime(Machine& machine, std::optional<ChainData> block) : machine_(machine), block_(std::move(block)) {}
 
 Runtime::~Runtime() = default;
 
@@ -302,12 +308,33 @@ void Runtime::closeFile() {
   step();
   if (!file_) return;
   std::unique_ptr<OpenFile> file = std::move(file_);
-  if (file->mode == FileMode::write) {
-    try {
+  if (file->mode != FileMode::write) return;
+  try {
+    if (held_) {
+      file->write->prepare();
+      held_->writes.push_back(std::move(*file->write));
+    } else {
       file->write->commit();
-    } catch (const std::exception& error) {
-      fatal(error.what());
     }
+  } catch (const std::exception& error) {
+    fatal(error.what());
+  }
+}
+
+void Runtime::holdFiles() {
+  step();
+  if (!held_) held_ = std::make_unique<HeldFiles>();
+}
+
+void Runtime::commitFiles() {
+  step();
+  if (!held_) return;
+  std::vector<Disk::Write> writes = std::move(held_->writes);
+  held_.reset();
+  try {
+    machine_.disk().commit(writes);
+  } catch (const std::exception& error) {
+    fatal(error.what());
   }
 }
 

@@ -2,15 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "machine/chain.h"
-#include "machine/disk.h"
 #include "machine/drawing.h"
-#include "machine/errors.h"
-#include "machine/keycodes.h"
+#include "machine/errors.h"    // FatalError and FileOpenError, which programs catch
+#include "machine/keycodes.h"  // the codes readKey gives
 
 namespace quirk {
 
@@ -20,7 +20,7 @@ enum class FileMode { read, write };
 
 // A field of a text file that cannot be read: the file ends, or the text is of the
 // wrong form. Carries where, so the caller can say which file and line.
-class FieldError : public FatalError {
+class FieldError final : public FatalError {
  public:
   FieldError(std::string file, int line, std::string problem);
   const std::string& file() const { return file_; }
@@ -40,9 +40,9 @@ class FieldError : public FatalError {
 //
 // Every call forwards to the machine. Before each call the Caps Lock trap handler runs
 // if its key was pressed, which is what "between steps" means here.
-class Runtime {
+class Runtime final {
  public:
-  Runtime(Machine& machine, std::string programName, std::optional<ChainData> block);
+  Runtime(Machine& machine, std::optional<ChainData> block);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -101,6 +101,11 @@ class Runtime {
   void writeTextLine(std::string_view text);
   // A file written is on the disk, whole, only once it is closed.
   void closeFile();
+  // Files written from here to commitFiles() go on the disk together there, or none of
+  // them: closing one writes it out whole, and the old files stay until the last is done.
+  void holdFiles();
+  // Puts the held files in place; a failure is a fatal error that names the file.
+  void commitFiles();
 
   // --- Program control ----------------------------------------------------------------
   // Ends this program and starts the named one, with the block when there is one.
@@ -112,10 +117,9 @@ class Runtime {
   // Ends the program with the run-time's error report.
   [[noreturn]] void fatal(const std::string& message);
 
-  const std::string& programName() const { return programName_; }
-
  private:
   struct OpenFile;
+  struct HeldFiles;
 
   // Runs a pending Caps Lock trap; a step that is not a poll also ends any polling loop.
   void step(bool poll = false);
@@ -124,7 +128,6 @@ class Runtime {
   void writeLine(std::string_view text);
 
   Machine& machine_;
-  std::string programName_;
   std::optional<ChainData> block_;
   int fg_ = 7;
   int bg_ = 0;
@@ -132,6 +135,7 @@ class Runtime {
   std::function<void()> capsHandler_;
   bool inHandler_ = false;
   std::unique_ptr<OpenFile> file_;
+  std::unique_ptr<HeldFiles> held_;  // between holdFiles() and commitFiles()
 };
 
 }  // namespace quirk

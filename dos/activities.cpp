@@ -6,20 +6,20 @@
 #include "common/runtime.h"
 #include "common/sharedblock.h"
 #include "machine/number.h"
+#include "menu/activities.h"
 
 namespace quirk {
-namespace {
-
-constexpr std::array<const char*, 4> kTitles = {"Pendulum", "Optics", "Rocket Sled", "Kite Flight"};
-
-}  // namespace
 
 void activityProgram(Runtime& rt, int number) {
+  if (number < 1 || number > static_cast<int>(kActivities.size())) {
+    rt.fatal("No activity " + std::to_string(number) + " on this disk");
+  }
+  const Activity& activity = kActivities[static_cast<std::size_t>(number - 1)];
   rt.setScreenMode(0);
   rt.setColors(15, 1);
   rt.clearScreen();
   rt.locate(3, 5);
-  rt.putText(std::string("Activity ") + std::to_string(number) + ": " + kTitles[number - 1]);
+  rt.putText("Activity " + std::to_string(number) + ": " + std::string(activity.title));
 
   rt.setColors(11, 1);
   rt.locate(6, 5);

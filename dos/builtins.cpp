@@ -122,18 +122,18 @@ std::string expandTabs(std::string_view line) {
 
 namespace builtin {
 
-bool go(Dos& dos, std::string_view) { return dos.runBatch(); }
+AfterCommand go(Dos& dos, std::string_view) { return dos.runBatch(); }
 
-bool cls(Dos& dos, std::string_view) {
+AfterCommand cls(Dos& dos, std::string_view) {
   dos.clearScreen();
-  return true;
+  return AfterCommand::carryOn;
 }
 
-bool dir(Dos& dos, std::string_view arguments) {
+AfterCommand dir(Dos& dos, std::string_view arguments) {
   const std::vector<std::string> patterns = words(arguments);
   if (patterns.size() > 1) {
     dos.say("Too many parameters");
-    return true;
+    return AfterCommand::carryOn;
   }
   const Disk& disk = dos.machine().disk();
   dos.say(" Volume in drive A has no label");
@@ -147,41 +147,50 @@ bool dir(Dos& dos, std::string_view arguments) {
   }
   if (count == 0) {
     dos.say("File not found");
-    return true;
+    return AfterCommand::carryOn;
   }
   std::string total =
       padLeft(std::to_string(count), 9) + " File(s) " + padLeft(std::to_string(disk.freeBytes()), 9) + " bytes free";
   while (total.size() > static_cast<std::size_t>(kColumns) && total[0] == ' ') total.erase(0, 1);
   dos.say(total);
-  return true;
+  return AfterCommand::carryOn;
 }
 
-bool type(Dos& dos, std::string_view arguments) {
+AfterCommand type(Dos& dos, std::string_view arguments) {
   const std::string name = oneName(dos, arguments);
-  if (name.empty()) return true;
+  if (name.empty()) return AfterCommand::carryOn;
   const std::optional<std::string> text = dos.machine().disk().read(name);
   if (!text) {
     dos.say("File not found");
-    return true;
+    return AfterCommand::carryOn;
   }
   for (const std::string& line : textLines(*text)) dos.say(expandTabs(line));
-  return true;
+  return AfterCommand::carryOn;
 }
 
-bool del(Dos& dos, std::string_view arguments) {
+AfterCommand del(Dos& dos, std::string_view arguments) {
   const std::string name = oneName(dos, arguments);
-  if (name.empty()) return true;
+  if (name.empty()) return AfterCommand::carryOn;
   try {
-    if (!dos.machine().disk().remove(name)) dos.say("File not found");
+    switch (dos.machine().disk().remove(name)) {
+      case Disk::Removal::removed:
+        break;
+      case Disk::Removal::missing:
+        dos.say("File not found");
+        break;
+      case Disk::Removal::readOnly:
+        dos.say("Access denied");
+        break;
+    }
   } catch (const std::runtime_error&) {
     dos.say("Access denied");
   }
-  return true;
+  return AfterCommand::carryOn;
 }
 
-bool exit(Dos&, std::string_view) { return false; }
+AfterCommand exit(Dos&, std::string_view) { return AfterCommand::exit; }
 
-bool ignore(Dos&, std::string_view) { return true; }
+AfterCommand ignore(Dos&, std::string_view) { return AfterCommand::carryOn; }
 
 }  // namespace builtin
 

@@ -57,37 +57,37 @@ void Dos::showPrompt() { writeOnNewRow("A>", false); }
 
 void Dos::clearScreen() { machine_.screen().clear(kTextFg, kTextBg); }
 
-bool Dos::runCommand(std::string_view line) {
+AfterCommand Dos::runCommand(std::string_view line) {
   const std::string command = trim(line);
-  if (command.empty()) return true;
+  if (command.empty()) return AfterCommand::carryOn;
   machine_.trace("run " + traceValue(command));
   const std::string word = commandWord(command);
   const auto known = std::find_if(commands_.begin(), commands_.end(),
                                   [&word](const Command& c) { return c.atPrompt && toUpper(c.name) == word; });
   if (known == commands_.end()) {
     say("Bad command or file name");
-    return true;
+    return AfterCommand::carryOn;
   }
   if (known->program != nullptr) {
     machine_.runProgram(known->name);
-    return true;
+    return AfterCommand::carryOn;
   }
   return known->builtin(*this, trim(std::string_view(command).substr(word.size())));
 }
 
-bool Dos::runBatch() {
+AfterCommand Dos::runBatch() {
   if (inBatch_) {
     // A batch file that names a batch file hands over to it and does not come back, so
     // go.bat naming GO starts again from its top: a loop, not a recursion that a long
     // enough run would overflow.
     machine_.batchHandover();
     handedOver_ = true;
-    return true;
+    return AfterCommand::carryOn;
   }
   inBatch_ = true;
-  bool running = true;
+  AfterCommand after = AfterCommand::carryOn;
   bool again = true;
-  while (again && running) {
+  while (again && after == AfterCommand::carryOn) {
     const std::optional<std::string> text = machine_.disk().read(kBatchFile);
     if (!text) {
       say("Bad command or file name");
@@ -96,14 +96,14 @@ bool Dos::runBatch() {
     for (const std::string& line : textLines(*text)) {
       machine_.serviceHost();  // a closed window or Ctrl-C stops even a batch that loops
       machine_.countRun(kRunner);
-      running = runCommand(line);
-      if (!running || handedOver_) break;
+      after = runCommand(line);
+      if (after == AfterCommand::exit || handedOver_) break;
     }
     again = handedOver_;
     handedOver_ = false;
   }
   inBatch_ = false;
-  return running;
+  return after;
 }
 
 std::string Dos::readLine() {
@@ -116,11 +116,24 @@ std::string Dos::readLine() {
     if (c == key::kBackspace) {
       if (!line.empty()) {
         line.pop_back();
-        const int column = screen.cursorColumn() - 1;
-        screen.locate(screen.cursorRow(), column);
+        // From the first column back to the last of the row above, where the line wrapped.
+        int row = screen.cursorRow();
+        int column = screen.cursorColumn() - 1;
+        if (column < 1) {
+          row -= 1;
+          column = kColumns;
+        }
+        screen.locate(row, column);
         screen.putText(" ", kTextFg, kTextBg);
-        screen.locate(screen.cursorRow(), column);
+        screen.locate(row, column);
       }
+      continue;
+    }
+    if (c == key::kEsc) {
+      // As DOS cancels a line: a backslash, a new row, and the typing starts again.
+      line.clear();
+      screen.putText("\\", kTextFg, kTextBg);
+      screen.newLine(kTextFg, kTextBg);
       continue;
     }
     // Scan codes and control keys type nothing.
@@ -134,17 +147,17 @@ std::string Dos::readLine() {
 }
 
 void Dos::boot(const std::optional<std::string>& command, bool exitWhenDone) {
-  bool running = true;
+  AfterCommand after = AfterCommand::carryOn;
   machine_.typeEarlyKeys();  // type-ahead lands right after the command is typed
   if (command) {
-    running = runCommand(*command);
+    after = runCommand(*command);
   } else {
-    running = runCommand(machine_.disk().exists(kBatchFile) ? "GO" : "PICKER7");
+    after = runCommand(machine_.disk().exists(kBatchFile) ? "GO" : "PICKER7");
   }
   if (exitWhenDone) return;
-  while (running) {
+  while (after == AfterCommand::carryOn) {
     showPrompt();
-    running = runCommand(readLine());
+    after = runCommand(readLine());
   }
 }
 

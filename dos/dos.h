@@ -14,7 +14,7 @@ class Machine;
 // What stands around the two programs on the disk: the command prompt with its few
 // commands, and the runner of go.bat. It works on the machine directly; the programs
 // it starts get the run-time services.
-class Dos {
+class Dos final {
  public:
   Dos(Machine& machine, CommandTable commands) : machine_(machine), commands_(commands) {}
 
@@ -23,17 +23,17 @@ class Dos {
   // Returns when the machine is to power off.
   void boot(const std::optional<std::string>& command, bool exitWhenDone);
 
-  // Carries out one command line, as typed or as written in go.bat. False for EXIT.
-  bool runCommand(std::string_view line);
+  // Carries out one command line, as typed or as written in go.bat.
+  AfterCommand runCommand(std::string_view line);
 
   // --- For the prompt's own commands ------------------------------------------------
   Machine& machine() { return machine_; }
   // A row of the prompt's own text, from the start of a row.
   void say(std::string_view text);
   void clearScreen();
-  // Runs go.bat; false when it ran EXIT. Named inside go.bat, it hands over instead:
+  // Runs go.bat, to its end or its EXIT. Named inside go.bat, it hands over instead:
   // the running batch stops and go.bat starts again from its top, as on DOS.
-  bool runBatch();
+  AfterCommand runBatch();
 
  private:
   void writeOnNewRow(std::string_view text, bool endRow);

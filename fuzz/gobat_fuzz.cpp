@@ -5,12 +5,13 @@
 #include <string>
 
 #include "fuzz/support.h"
+#include "tests/support/setupdat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace quirk;
   static const fuzz::ScratchFolder folder;
   folder.clear();
-  folder.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  folder.write("setup.dat", test::defaultSetupDat());
   folder.write("go.bat", std::string_view(reinterpret_cast<const char*>(data), size));
   fuzz::checkTrace(fuzz::bootTraced(folder, MachineConfig{}, std::string("GO"), true));
   return 0;

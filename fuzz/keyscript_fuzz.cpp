@@ -8,6 +8,7 @@
 
 #include "fuzz/support.h"
 #include "machine/keyscript.h"
+#include "tests/support/setupdat.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static const fuzz::ScratchFolder folder;
   folder.clear();
-  folder.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  folder.write("setup.dat", test::defaultSetupDat());
   MachineConfig config;
   config.keys = script;
   fuzz::checkTrace(fuzz::bootTraced(folder, config, std::string("CLS"), false));

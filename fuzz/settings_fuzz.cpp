@@ -34,7 +34,7 @@ Disk& disk() {
 
 void run(const std::function<void(Runtime&)>& body) {
   disk().machine.install("FUZZ", [&body](Machine& m, const std::optional<ChainData>& block) {
-    Runtime rt(m, "FUZZ", block);
+    Runtime rt(m, block);
     body(rt);
   });
   disk().machine.runProgram("FUZZ");

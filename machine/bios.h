@@ -11,7 +11,7 @@ namespace quirk {
 enum class Adapter { ega, cga, hercules };
 
 // The 256 bytes of the BIOS data area at segment 0040h that the programs can reach.
-class BiosData {
+class BiosData final {
  public:
   explicit BiosData(Adapter adapter = Adapter::ega);
 

@@ -10,7 +10,7 @@ constexpr double kTicksPerDay = 86400 * kTicksPerSecond;
 // The PC's tick clock. Real time for interactive front ends; virtual for headless runs,
 // where time moves only when the machine waits, so a test of a 100-tick animation takes
 // milliseconds and gives the same result every run.
-class TickClock {
+class TickClock final {
  public:
   using Host = std::chrono::steady_clock;
 

@@ -28,7 +28,7 @@ struct KeyPress {
 
 // The BIOS keyboard buffer: 16 codes, each a character or NUL plus a scan code.
 // Letters take their case from the Caps Lock bit at the moment they are pressed.
-class Keyboard {
+class Keyboard final {
  public:
   static constexpr std::size_t kCapacity = 16;
 

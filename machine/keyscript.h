@@ -17,7 +17,7 @@ struct ScriptedKey {
   bool early = false;     // typed at once, right after the previous key
 };
 
-class KeyScriptError : public std::invalid_argument {
+class KeyScriptError final : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
 };

@@ -21,26 +21,38 @@ double hostSecondsOfDay() {
 }
 
 // Headless machines start at noon unless told otherwise, so every run is the same.
-double startSeconds(const MachineConfig& config, bool realTime) {
+double startSeconds(const MachineConfig& config, bool hostClock) {
   if (config.clockSeconds) return *config.clockSeconds;
-  return realTime ? hostSecondsOfDay() : 12 * 3600.0;
+  return hostClock ? hostSecondsOfDay() : 12 * 3600.0;
 }
 
 }  // namespace
 
+Machine::Pacing Machine::pacingFor(const FrontEnd& frontEnd) {
+  if (!frontEnd.realTime()) return Pacing{};
+  return Pacing{.hostClock = true, .scriptEndPowersOff = false, .runawayGuard = false, .speakerPlays = true};
+}
+
 Machine::Machine(MachineConfig config, FrontEnd& frontEnd)
     : config_(std::move(config)),
       frontEnd_(frontEnd),
+      pacing_(pacingFor(frontEnd)),
       bios_(config_.adapter),
       keyboard_(bios_),
       disk_(config_.disk),
-      clock_(frontEnd.realTime(), startSeconds(config_, frontEnd.realTime())),
+      clock_(pacing_.hostClock, startSeconds(config_, pacing_.hostClock)),
       trace_(config_.tracePath) {
   for (const auto& [offset, value] : config_.biosBytes) bios_.poke(offset, value);
+  // Files a killed writer left half in place, which the disk's start put in place whole.
+  if (!disk_.finishedAtStart().empty()) {
+    std::string finished = "finish";
+    for (const std::string& name : disk_.finishedAtStart()) finished += " " + traceValue(name);
+    trace(finished);
+  }
   bios_.onCapsChange([this](bool on) { trace(on ? "caps on" : "caps off"); });
-  // A headless machine without a script has an empty one: it powers off at its first
-  // wait for a key.
-  if (!config_.keys && !frontEnd.realTime()) config_.keys = KeyScript{};
+  // A machine whose script end powers it off, given no script, has an empty one: it
+  // powers off at its first wait for a key.
+  if (!config_.keys && pacing_.scriptEndPowersOff) config_.keys = KeyScript{};
   scriptDone_ = !config_.keys.has_value();
 }
 
@@ -64,7 +76,7 @@ void Machine::typeScriptedKey() {
   const KeyScript& script = *config_.keys;
   if (nextScripted_ >= script.keys.size()) {
     if (clock_.now() < lastScriptedTick_ + script.trailingPauseTicks) return;
-    if (!frontEnd_.realTime()) requestPowerOff();
+    if (pacing_.scriptEndPowersOff) requestPowerOff();
     scriptDone_ = true;  // the real keyboard takes over
     return;
   }
@@ -77,7 +89,7 @@ void Machine::typeScriptedKey() {
 
 void Machine::batchHandover() {
   pumpInput();
-  if (frontEnd_.realTime() || scriptDone_) return;
+  if (!pacing_.scriptEndPowersOff || scriptDone_) return;
   const KeyScript& script = *config_.keys;
   if (nextScripted_ >= script.keys.size() && clock_.now() >= lastScriptedTick_ + script.trailingPauseTicks) {
     requestPowerOff();
@@ -121,13 +133,16 @@ std::optional<double> Machine::nextScriptedTick() const {
 }
 
 void Machine::idleForKey() {
+  // A pending Caps Lock trap runs at the next tick, whatever else is due. Otherwise
+  // only the next scripted key can come (waking a tick at a time would reach the same
+  // whole tick) or, once the script is done, the host's own keys.
   double wake = std::floor(clock_.now()) + 1;
-  if (frontEnd_.realTime()) {
-    if (scriptDone_) wake = clock_.now() + 3600 * kTicksPerSecond;
-  } else if (!keyboard_.capsTrapPending()) {
-    // Nothing but the next scripted key can come; waking a tick at a time would reach
-    // the same whole tick. A pending trap runs first, at the next tick as ever.
-    if (const std::optional<double> next = nextScriptedTick()) wake = std::max(wake, std::ceil(*next));
+  if (!keyboard_.capsTrapPending()) {
+    if (const std::optional<double> next = nextScriptedTick()) {
+      wake = std::max(wake, std::ceil(*next));
+    } else {
+      wake = clock_.now() + 3600 * kTicksPerSecond;
+    }
   }
   sleepUntil(wake, true);
   emptyPollTick_.reset();
@@ -146,7 +161,7 @@ std::string Machine::waitKey(const std::function<void()>& afterIdle) {
 
 void Machine::sleepUntil(double tick, bool stopOnKey) {
   present();
-  if (!frontEnd_.realTime()) {
+  if (!pacing_.hostClock) {
     clock_.advanceTo(tick);
     return;
   }
@@ -165,9 +180,10 @@ void Machine::playTone(int frequencyHz, double ticks) {
   const double start = clock_.now();
   const bool audible = frequencyHz != 32767 && frequencyHz > 0 && !config_.mute;
   if (ticks > 0) toneLog_.segments.push_back({start, ticks, audible ? frequencyHz : 0});
-  if (audible && speaker_ != nullptr && frontEnd_.realTime()) speaker_->start(frequencyHz);
+  Speaker* const speaker = audible && pacing_.speakerPlays ? speaker_ : nullptr;
+  if (speaker != nullptr) speaker->start(frequencyHz);
   sleepUntil(start + std::max(ticks, 0.0), false);
-  if (audible && speaker_ != nullptr && frontEnd_.realTime()) speaker_->stop();
+  if (speaker != nullptr) speaker->stop();
 }
 
 double Machine::timerSeconds() {
@@ -198,7 +214,7 @@ void Machine::runProgram(std::string_view name, std::optional<ChainData> block) 
 }
 
 void Machine::countRun(std::string_view runner) {
-  if (frontEnd_.realTime() || ++runsWithoutKey_ < kRunsWithoutKey) return;
+  if (!pacing_.runawayGuard || ++runsWithoutKey_ < kRunsWithoutKey) return;
   showFatal(runner, "Stopped after " + std::to_string(kRunsWithoutKey) + " runs without a key");
   requestPowerOff();
 }

@@ -40,7 +40,7 @@ using Program = std::function<void(Machine&, const std::optional<ChainData>& blo
 
 // The virtual PC: screen, keyboard, BIOS bytes, clock, speaker, disk and the programs
 // it can run. One process is one machine.
-class Machine : private InputSink {
+class Machine final : private InputSink {
  public:
   Machine(MachineConfig config, FrontEnd& frontEnd);
 
@@ -65,9 +65,9 @@ class Machine : private InputSink {
   std::string pollKey();
   // Empties the buffer without polling, so it never types a scripted key.
   void drainKeys() { keyboard_.clear(); }
-  // Sleeps until a key may be there: the next tick, or (real keyboard) a key or the
-  // Caps Lock trap. A headless machine sleeps on to the tick of its next scripted key,
-  // so a long pause costs nothing.
+  // Sleeps until a key may be there: to the tick of the next scripted key, so a long
+  // pause costs nothing, or (script done) until the host has a key; a host key or a
+  // pending Caps Lock trap ends the sleep, and a pending trap wakes it at the next tick.
   void idleForKey();
   // Polls until a key comes and takes it; afterIdle runs after each sleep (the
   // run-time's Caps Lock trap).
@@ -121,6 +121,16 @@ class Machine : private InputSink {
   void typeEarlyKeys();
 
  private:
+  // What sets a machine on the host's time (terminal, window, web) apart from one on the
+  // virtual clock of a headless run, decided once from the front end.
+  struct Pacing {
+    bool hostClock = false;          // ticks follow the host's clock, else they move only when the machine waits
+    bool scriptEndPowersOff = true;  // a used-up key script powers off, else the real keyboard takes over
+    bool runawayGuard = true;        // kRunsWithoutKey runs without a key poll are a fatal error
+    bool speakerPlays = false;       // tones sound on the host's speaker
+  };
+  static Pacing pacingFor(const FrontEnd& frontEnd);
+
   void keyPressed(const KeyPress& key) override;
   void powerOffRequested() override { powerOffPending_ = true; }
 
@@ -139,6 +149,7 @@ class Machine : private InputSink {
 
   MachineConfig config_;
   FrontEnd& frontEnd_;
+  Pacing pacing_;
   Screen screen_;
   BiosData bios_;
   Keyboard keyboard_;

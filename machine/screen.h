@@ -58,7 +58,7 @@ static_assert(kWidth % kBandWidth == 0 && kBands <= 64 && kColumns == kBands);
 // The PC's display memory: 40x25 cells in text mode, 320x200 colour numbers in the
 // graphics modes, and the cursor that text output moves. Text in the graphics modes is
 // drawn into the pixels with the 8x8 font, on the same 40x25 grid.
-class Screen {
+class Screen final {
  public:
   Screen();
 

@@ -10,7 +10,7 @@ namespace quirk {
 // What a front end last drew of a screen, so that it draws again only what changed:
 // the bands whose colour numbers, or whose cells in text mode, differ, or everything
 // after a mode or palette change.
-class ShownScreen {
+class ShownScreen final {
  public:
   // Renders into `frame` what of `screen` changed since the last call (all of it the
   // first time), marks those bands in `changed`, and remembers the screen as shown.

@@ -83,6 +83,7 @@ void Trace::finish() {
 }
 
 std::string traceValue(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
@@ -99,8 +100,16 @@ std::string traceValue(std::string_view text) {
       case '\\':
         out += "\\\\";
         break;
-      default:
-        out += c;
+      default: {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+          out += "\\x";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0x0f];
+        } else {
+          out += c;
+        }
+      }
     }
   }
   return out;

@@ -8,7 +8,7 @@ namespace quirk {
 // The event log of --trace: one line an event, the clock in ticks first. Lines are
 // kept in memory and written in large pieces (a write a line doubled the time of a
 // long run): when the buffer fills, on flush(), and on finish() or destruction.
-class Trace {
+class Trace final {
  public:
   // No file: the trace is off. Throws std::runtime_error when the file cannot be made.
   explicit Trace(const std::string& path = "");
@@ -33,7 +33,8 @@ class Trace {
 };
 
 // Outside text as a trace value: CR, LF, double quote and backslash as \r, \n, \" and
-// \\, so that whatever it holds the event stays one line.
+// \\, every other control byte (0 to 31, 127) as \xNN, so that whatever it holds the
+// event stays one line and a trace shown in a terminal cannot act on it.
 std::string traceValue(std::string_view text);
 
 }  // namespace quirk

@@ -6,9 +6,9 @@
 
 namespace quirk {
 
-void FeedbackBeep::operator()(float frequency, float duration) const {
-  if (sound_ == 0) frequency = 32767;  // the frequency the speaker plays as silence
-  rt_.playTone(static_cast<int>(std::nearbyint(frequency)), duration / 50.0);
+void FeedbackBeep::operator()(float frequencyHz, float lengthFiftiethTicks) const {
+  if (sound_ == 0) frequencyHz = 32767;  // the frequency the speaker plays as silence
+  rt_.playTone(static_cast<int>(std::nearbyint(frequencyHz)), lengthFiftiethTicks / kFiftiethsPerTick);
 }
 
 }  // namespace quirk

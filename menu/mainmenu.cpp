@@ -1,10 +1,10 @@
-#include <array>
 #include <cmath>
 #include <string>
 
 #include "common/biosdata.h"
 #include "common/highlightmenu.h"
 #include "common/runtime.h"
+#include "menu/activities.h"
 #include "menu/picker7.h"
 
 namespace quirk {
@@ -12,17 +12,14 @@ namespace {
 
 const std::string kMenuTitle = "Quirkomatics, V3.01";
 
-struct Activity {
-  const char* title;
-  const char* program;
-};
-
-constexpr std::array<Activity, 4> kActivities = {{
-    {"Pendulum", "p1"},
-    {"Optics", "p2"},
-    {"Rocket Sled", "p3"},
-    {"Kite Flight", "p4"},
-}};
+// The items stand one a row from row 14, the Exit item a row below the last activity;
+// the chooser's table and the frame (its bottom line on row 23) must hold them.
+constexpr int kFirstItemRow = 14;
+constexpr int kItemCount = static_cast<int>(kActivities.size()) + 1;
+constexpr int kExitItem = kItemCount;
+constexpr int kExitRow = kFirstItemRow + kItemCount;
+static_assert(kItemCount <= HighlightMenu::kCapacity, "more activities than the chooser's table holds");
+static_assert(kExitRow <= 22, "more activities than the menu's frame holds");
 
 std::string repeat(int count, char ch) { return std::string(static_cast<std::size_t>(count), ch); }
 
@@ -51,7 +48,7 @@ void drawTitleBox(Runtime& rt) {
 // block that is no menu item opens the menu on the first item.
 int initialSelection(float lastChoice) {
   const float rounded = std::nearbyint(lastChoice);
-  return (rounded >= 1 && rounded <= 5) ? static_cast<int>(rounded) : 1;
+  return (rounded >= 1 && rounded <= kItemCount) ? static_cast<int>(rounded) : 1;
 }
 
 }  // namespace
@@ -77,12 +74,12 @@ void mainMenu(Menu& menu) {
   putAt(rt, 12, 6, "Make Your Choice:");
 
   HighlightMenu chooser;
-  for (int k = 1; k <= 4; ++k) {
-    const std::string title = kActivities[k - 1].title;
-    chooser.item(k) = MenuItem{title, static_cast<std::int16_t>(k + 13), title.substr(0, 1), 1};
+  for (int k = 1; k < kExitItem; ++k) {
+    const std::string title(kActivities[static_cast<std::size_t>(k - 1)].title);
+    chooser.item(k) = MenuItem{title, static_cast<std::int16_t>(kFirstItemRow + k - 1), title.substr(0, 1), 1};
   }
-  chooser.item(5) = MenuItem{"Exit Menu Program", 19, "E", 1};
-  chooser.itemCount = 5;
+  chooser.item(kExitItem) = MenuItem{"Exit Menu Program", kExitRow, "E", 1};
+  chooser.itemCount = kItemCount;
   chooser.normalFg = 15;
   chooser.normalBg = menuBackground;
   chooser.hotkeyColor = menu.block.highlightColor;
@@ -92,8 +89,10 @@ void mainMenu(Menu& menu) {
   chooser.choose(rt);
 
   menu.block.lastChoice = static_cast<float>(chooser.selection);
-  const int choice = chooser.selection == -1 ? 5 : chooser.selection;
-  if (choice >= 1 && choice <= 4) rt.chainTo(kActivities[choice - 1].program, menu.block.encode());
+  const int choice = chooser.selection == -1 ? kExitItem : chooser.selection;
+  if (choice >= 1 && choice < kExitItem) {
+    rt.chainTo(kActivities[static_cast<std::size_t>(choice - 1)].program, menu.block.encode());
+  }
 
   // Exit: Caps Lock off; the menu stays on the screen.
   setCapsLock(rt, false);

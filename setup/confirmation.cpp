@@ -72,9 +72,13 @@ void confirmation(Setup& setup) {
   if (answer == -1) exitSetup(setup);
   if (answer == 2) return;
 
-  // Written whole, settings first; a disk that fails is the run-time's to report.
+  // Settings first, then go.bat, each written whole and then put in place together, so
+  // the disk never holds one run's settings beside another's go.bat; a disk that fails
+  // is the run-time's to report, and leaves both old files.
+  rt.holdFiles();
   writeSettings(rt, "SETUP.dat", setup.settings);
   writeLauncherBatch(setup);
+  rt.commitFiles();
 
   // The key that closes this last screen sounds nothing.
   showClosingMessage(setup);

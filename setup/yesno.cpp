@@ -22,9 +22,9 @@ int YesNoChooser::choose(int row, int column, int normalFg, int normalBg) {
   answered_ = false;
 
   menu.item(1).text = " Yes ";
-  menu.item(1).row = static_cast<std::int16_t>(column);
+  menu.item(1).column = static_cast<std::int16_t>(column);
   menu.item(2).text = " No ";
-  menu.item(2).row = static_cast<std::int16_t>(column + kItemGap);
+  menu.item(2).column = static_cast<std::int16_t>(column + kItemGap);
   drawPair();
 
   for (;;) {
@@ -75,10 +75,10 @@ void YesNoChooser::drawItem(int item, bool selected) {
   const int textBg = selected ? normalFg_ : normalBg_;
 
   rt.setColors(textFg, textBg);
-  rt.locate(row_, entry.row);
+  rt.locate(row_, entry.column);
   rt.putText(entry.text);
   rt.setColors(setup_.settings.highlightColor, textBg);
-  rt.locate(row_, entry.row + 1);
+  rt.locate(row_, entry.column + 1);
   rt.putText(entry.text.substr(1, 1));
 }
 

@@ -6,9 +6,9 @@ struct Setup;
 
 // Setup's horizontal " Yes " / " No " pair, to the right of a question the caller has
 // written. It keeps its two items in entries 1 and 2 of the setup's HighlightMenu
-// table, with each item's column in the row field, and shares the menu's selection:
-// 1 Yes, 2 No on entry; 1, 2 or -1 for Esc on return.
-class YesNoChooser {
+// table, each with its column, and shares the menu's selection: 1 Yes, 2 No on entry;
+// 1, 2 or -1 for Esc on return.
+class YesNoChooser final {
  public:
   explicit YesNoChooser(Setup& setup) : setup_(setup) {}
 

@@ -1,11 +1,13 @@
 // Draws quirk's icon from the splash's own rocket badge: the programs run on a headless
 // machine until the splash is drawn, the badge is cut out of the screen, its panel made
 // transparent, and it is shown at 4:3 (each pixel 1.2 times as tall as wide) in square
-// icons of several sizes, plus an SVG of its pixels as rectangles.
+// icons of several sizes, plus an SVG of its pixels as rectangles, and the window's own
+// 64-pixel icon as a C++ table. All are kept in the source tree, so a change to the
+// programs rebuilds none of them; a test checks them against the splash.
 //
-//   make-icons DIR            writes DIR/quirk-N.png for each size and DIR/quirk.svg
-//   make-icons --check DIR    says whether the icons in DIR are what it would write
-//   make-icons --table FILE   writes the 64-pixel icon as a C++ table for the window
+//   make-icons DIR TABLE          writes DIR/quirk-N.png for each size, DIR/quirk.svg and
+//                                 the window's table TABLE (frontend/window/iconpixels.cpp)
+//   make-icons --check DIR TABLE  says whether they are what it would write
 #include <png.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 #include "frontend/files/png.h"
 #include "frontend/headless/headless.h"
 #include "machine/machine.h"
+#include "tests/support/setupdat.h"
 
 namespace quirk {
 namespace {
@@ -38,7 +41,7 @@ constexpr int kBadgeWidth = 61;
 constexpr int kBadgeHeight = 61;
 constexpr double kPixelAspect = 1.2;  // 320x200 shown at 4:3
 
-constexpr std::array<int, 6> kSizes = {16, 32, 48, 64, 128, 256};
+constexpr auto kSizes = std::to_array({16, 32, 48, 64, 128, 256});
 constexpr int kTableSize = 64;
 
 struct Rgba {
@@ -53,7 +56,7 @@ Frame splash() {
   const char* folder = ::mkdtemp(pattern);
   if (folder == nullptr) throw std::runtime_error("cannot make a scratch disk");
   const std::filesystem::path disk = folder;
-  std::ofstream(disk / "setup.dat", std::ios::binary) << "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n";
+  std::ofstream(disk / "setup.dat", std::ios::binary) << test::defaultSetupDat();
   MachineConfig config;
   config.disk = disk;
   config.keys = KeyScript::parse("x");  // past the notice; the script ends at the drawn splash
@@ -181,11 +184,14 @@ std::string svg(const Badge& badge) {
 std::string table(const Badge& badge) {
   const std::vector<std::uint8_t> pixels = icon(badge, kTableSize);
   std::ostringstream out;
-  out << "// Made by tools/makeicons.cpp from the splash's badge; not to be edited.\n"
+  out << "// The window's icon, drawn from the splash's badge by tools/makeicons.cpp, which\n"
+      << "// draws it again with the icons (make-icons data/icons frontend/window/iconpixels.cpp);\n"
+      << "// the IconsAreTheSplashBadge test checks it. Not to be edited by hand.\n"
       << "#include \"frontend/window/icon.h\"\n\nnamespace quirk {\n\n"
+      << "// clang-format off\n"
       << "const std::array<std::uint8_t, kWindowIconSize * kWindowIconSize * 4> kWindowIconPixels = {\n";
   for (std::size_t i = 0; i < pixels.size(); ++i) out << int(pixels[i]) << (i % 16 == 15 ? ",\n" : ",");
-  out << "};\n\n}  // namespace quirk\n";
+  out << "};\n// clang-format on\n\n}  // namespace quirk\n";
   return out.str();
 }
 
@@ -215,35 +221,33 @@ void write(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 int run(const std::vector<std::string>& args) {
-  if (args.size() == 2 && args[0] == "--table") {
-    write(args[1], table(cutBadge(splash())));
-    return 0;
+  const bool check = !args.empty() && args[0] == "--check";
+  if (args.size() != (check ? 3u : 2u) || (!check && args[0].rfind("--", 0) == 0)) {
+    std::cerr << "usage: make-icons [--check] DIR TABLE\n";
+    return 2;
   }
-  if (args.size() == 2 && args[0] == "--check") {
-    const Badge badge = cutBadge(splash());
-    const std::filesystem::path folder = args[1];
-    bool same = slurp(folder / "quirk.svg") == svg(badge);
+  const std::filesystem::path folder = args[check ? 1 : 0];
+  const std::filesystem::path tablePath = args[check ? 2 : 1];
+  const Badge badge = cutBadge(splash());
+  if (check) {
+    bool same = slurp(folder / "quirk.svg") == svg(badge) && slurp(tablePath) == table(badge);
     for (int size : kSizes) {
       same = same && readPng(folder / ("quirk-" + std::to_string(size) + ".png"), size) == icon(badge, size);
     }
     if (same) return 0;
-    std::cerr << "make-icons: the icons in " << folder.string() << " are not the splash's badge; "
-              << "run make-icons " << folder.string() << " and commit them\n";
+    std::cerr << "make-icons: the icons in " << folder.string() << " or " << tablePath.string()
+              << " are not the splash's badge; run make-icons " << folder.string() << " " << tablePath.string()
+              << " and commit them\n";
     return 1;
   }
-  if (args.size() == 1 && args[0].rfind("--", 0) != 0) {
-    const Badge badge = cutBadge(splash());
-    const std::filesystem::path folder = args[0];
-    std::filesystem::create_directories(folder);
-    for (int size : kSizes) {
-      const std::vector<std::uint8_t> pixels = icon(badge, size);
-      write(folder / ("quirk-" + std::to_string(size) + ".png"), encodePng(size, size, true, pixels.data()));
-    }
-    write(folder / "quirk.svg", svg(badge));
-    return 0;
+  std::filesystem::create_directories(folder);
+  for (int size : kSizes) {
+    const std::vector<std::uint8_t> pixels = icon(badge, size);
+    write(folder / ("quirk-" + std::to_string(size) + ".png"), encodePng(size, size, true, pixels.data()));
   }
-  std::cerr << "usage: make-icons DIR | --check DIR | --table FILE\n";
-  return 2;
+  write(folder / "quirk.svg", svg(badge));
+  write(tablePath, table(badge));
+  return 0;
 }
 
 }  // namespace

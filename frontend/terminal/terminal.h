@@ -4,12 +4,10 @@
 #include <memory>
 #include <optional>
 
+#include "frontend/terminal/graphics.h"
 #include "machine/frontend.h"
 
 namespace quirk {
-
-// How graphics modes are drawn in a terminal.
-enum class TerminalGraphics { kitty, sixel, symbols };
 
 class SymbolMatcher;
 using SymbolMatcherFactory = std::function<std::unique_ptr<SymbolMatcher>()>;

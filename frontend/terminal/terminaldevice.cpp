@@ -22,7 +22,6 @@
 namespace quirk {
 namespace {
 
-constexpr std::array<int, 3> kPowerOffSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::size_t kRestoreCapacity = 512;
 // Ends whatever sequence the terminal was in the middle of when a signal cut a write
 // short, so that what we send next is read as it is meant.

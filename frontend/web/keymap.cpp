@@ -16,6 +16,7 @@ struct NamedKey {
 
 // The keys the PC programs see by name. Keypad keys come by these names too: the
 // browser calls keypad 8 "ArrowUp" when Num Lock is off, as the PC's cursor block.
+// clang-format off
 const std::array<NamedKey, 22> kNamedKeys{{
     {"Enter", KeyPress::character(key::kEnter)},
     {"Escape", KeyPress::character(key::kEsc)},
@@ -40,6 +41,7 @@ const std::array<NamedKey, 22> kNamedKeys{{
     {"F9", KeyPress::extended(scan::kF1 + 8)},
     {"F10", KeyPress::extended(scan::kF1 + 9)},
 }};
+// clang-format on
 
 bool isLatinLetter(char32_t ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 

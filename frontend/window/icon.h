@@ -7,8 +7,8 @@
 
 namespace quirk {
 
-// The window's icon: the splash's rocket badge, drawn by tools/makeicons.cpp when quirk
-// is built, as RGBA rows.
+// The window's icon: the splash's rocket badge as RGBA rows, drawn by tools/makeicons.cpp
+// into iconpixels.cpp.
 inline constexpr int kWindowIconSize = 64;
 extern const std::array<std::uint8_t, kWindowIconSize * kWindowIconSize * 4> kWindowIconPixels;
 

@@ -29,7 +29,7 @@ std::optional<std::filesystem::path> userDirsEntry(const std::filesystem::path& 
     if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
     std::string value = line.substr(key.size(), line.size() - key.size() - 1);
     if (value.rfind("$HOME", 0) == 0) {
-      value = home + value.substr(5);
+      value.replace(0, 5, home);
     } else if (value.rfind('/', 0) != 0) {
       continue;
     }
@@ -78,7 +78,7 @@ std::filesystem::path saveScreenshot(const Frame& frame, int scale, const std::f
   const std::string png = encodePng(kShownWidth * scale, kShownHeight * scale, false, rgb.data());
   const std::string base = "quirk-" + stamp(when);
   for (int attempt = 1; attempt < 100; ++attempt) {
-    const std::filesystem::path path =
+    std::filesystem::path path =
         folder / (base + (attempt > 1 ? "-" + std::to_string(attempt) : std::string()) + ".png");
     // "x": made new, so an existing file is never written over.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wbx"), &std::fclose);

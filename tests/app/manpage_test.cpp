@@ -6,13 +6,14 @@
 #include <sstream>
 
 #include "app/options.h"
+#include "app/optiontable.h"
 #include "tests/support/tempdisk.h"
 
 namespace quirk {
 namespace {
 
 std::string manPage() {
-  const std::string text = test::slurp(std::string(QUIRK_SOURCE_DIR) + "/data/quirk.6.in");
+  const std::string text = test::slurp(QUIRK_MAN_PAGE);
   // roff writes a plain hyphen as \-.
   return std::regex_replace(text, std::regex(R"(\\-)"), "-");
 }
@@ -47,6 +48,24 @@ TEST(ManPage, NamesTheKeysOfHelp) {
   const std::vector<std::string> keys = helpKeys(usageText());
   ASSERT_FALSE(keys.empty());
   for (const std::string& key : keys) EXPECT_NE(keysSection.find(key), std::string::npos) << key;
+}
+
+}  // namespace
+}  // namespace quirk
+
+namespace quirk {
+namespace {
+
+// docs/COMMAND.md's option table has a row for each option of the table, and no other.
+TEST(CommandDoc, NamesTheOptionsOfTheTable) {
+  std::set<std::string> documented;
+  std::istringstream lines(test::slurp(std::string(QUIRK_SOURCE_DIR) + "/docs/COMMAND.md"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("| `--", 0) == 0) documented.merge(longOptions(line.substr(0, line.find(" | ", 2))));
+  }
+  std::set<std::string> table;
+  for (const OptionRow& row : optionTable()) table.insert("--" + std::string(row.name));
+  EXPECT_EQ(documented, table);
 }
 
 }  // namespace

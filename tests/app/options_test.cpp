@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
+#include <sstream>
+#include <string_view>
+
+#include "app/optiontable.h"
+#include "tests/support/tempdisk.h"
 
 namespace quirk {
 namespace {
@@ -56,7 +62,7 @@ TEST(Options, ReadsEveryOption) {
   EXPECT_EQ(o.scale, 3);
   EXPECT_EQ(o.fullscreen, true);
   EXPECT_EQ(o.doubleWidth, false);
-  EXPECT_EQ(o.terminalGraphics, "symbols");
+  EXPECT_EQ(o.terminalGraphics, TerminalGraphics::symbols);
   EXPECT_EQ(o.command, "setup");
 }
 
@@ -180,6 +186,52 @@ TEST(SettingsFile, ABadLineIsNamedByFileAndLine) {
 TEST(Options, AnEmptyDiskIsNoFolder) {
   EXPECT_THROW(parseOptions({"--disk", ""}), OptionError);
   EXPECT_EQ(parseOptions({}).machine.disk, "");
+}
+
+}  // namespace
+}  // namespace quirk
+
+namespace quirk {
+namespace {
+
+// The usage is made from the option table; tests/golden/help.txt is what it says, so a
+// change to the table that changes --help shows here.
+TEST(Options, HelpSaysWhatItSaid) {
+  EXPECT_EQ(usageText(), test::slurp(std::string(QUIRK_SOURCE_DIR) + "/tests/golden/help.txt"));
+}
+
+// Each long option of the table once, with a help of its own or within another's usage.
+TEST(Options, TheTableNamesEachOptionOnce) {
+  std::set<std::string_view> names;
+  for (const OptionRow& row : optionTable()) {
+    EXPECT_TRUE(names.insert(row.name).second) << row.name;
+    EXPECT_NE(row.apply, nullptr) << row.name;
+    EXPECT_EQ(findOption("--" + std::string(row.name)), &row);
+    if (!row.listed) {
+      EXPECT_NE(usageText().find("--" + std::string(row.name)), std::string::npos) << row.name;
+    }
+    // A value named as choices takes each of them.
+    if (row.valueSyntax.find('|') == std::string_view::npos) continue;
+    std::istringstream choices{std::string(row.valueSyntax)};
+    for (std::string choice; std::getline(choices, choice, '|');) {
+      Options options;
+      EXPECT_NO_THROW(row.apply(options, OptionGiven{"--" + std::string(row.name), choice}))
+          << row.name << " " << choice;
+    }
+  }
+}
+
+TEST(Options, AHugeBadValueIsQuotedInPart) {
+  const std::string huge(50'000'000, 'x');
+  try {
+    parseOptions({"--adapter", huge});
+    FAIL() << "accepted";
+  } catch (const OptionError& error) {
+    EXPECT_EQ(std::string(error.what()), "bad value for --adapter: '" + std::string(40, 'x') +
+                                             "...' (50000000 bytes) (expected cga|ega|hercules)");
+  }
+  // Cut between characters: "é" is two bytes, the 40th and 41st.
+  EXPECT_EQ(quotedValue(std::string(39, 'a') + "\xc3\xa9" + "zz"), "'" + std::string(39, 'a') + "...' (43 bytes)");
 }
 
 }  // namespace

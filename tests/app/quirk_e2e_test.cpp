@@ -1,12 +1,15 @@
 // The real quirk binary, run as a user or a script would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "tests/support/setupdat.h"
 #include "tests/support/shell.h"
 #include "tests/support/tempdisk.h"
 
@@ -28,7 +31,7 @@ test::CommandResult runQuirkAtHome(const std::filesystem::path& home, const std:
 
 TEST(QuirkCommand, HeadlessRunWritesDumpTraceAndScreenshot) {
   test::TempDisk disk;
-  disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  disk.write("setup.dat", test::defaultSetupDat());
   const auto dir = disk.path();
   const test::CommandResult ran = runQuirk(
       "--display headless --disk " + dir.string() + " --keys 'xx{Down}' --screen-dump " + (dir / "dump.txt").string() +
@@ -134,7 +137,7 @@ TEST(QuirkCommand, SettingsFileIsReadAndTheCommandLineWins) {
   std::filesystem::create_directories(dir / "config/quirk");
   std::filesystem::create_directories(dir / "disk-a");
   std::filesystem::create_directories(dir / "disk-b");
-  { std::ofstream(dir / "disk-a/setup.dat", std::ios::binary) << "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n"; }
+  { std::ofstream(dir / "disk-a/setup.dat", std::ios::binary) << test::defaultSetupDat(); }
   const std::filesystem::path conf = dir / "config/quirk/quirk.conf";
   // No --display: without the file the run would look for a terminal and fail.
   { std::ofstream(conf) << "# quirk\ndisplay = headless\ndisk = ~/disk-a\nexit = on\n"; }
@@ -153,6 +156,33 @@ TEST(QuirkCommand, SettingsFileIsReadAndTheCommandLineWins) {
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.output, "quirk: " + conf.string() + ":5: bad value for adapter: 'vga' (expected cga|ega|hercules)\n");
   EXPECT_EQ(runQuirkAtHome(dir, "--help").status, 0) << "a bad settings file stops no --help";
+}
+
+// A quirk.conf that is no plain file of sane size stops quirk with one line and status 2:
+// it never blocks (bounded by timeout, so a regression cannot hang the suite), never
+// reads without end and never aborts.
+TEST(QuirkCommand, ASettingsFileThatIsNoFileIsOneLine) {
+  const std::pair<const char*, std::function<void(const std::filesystem::path&)>> cases[] = {
+      {"it is not a regular file", [](const std::filesystem::path& conf) { ::mkfifo(conf.c_str(), 0644); }},
+      {"it is not a regular file",
+       [](const std::filesystem::path& conf) { std::filesystem::create_symlink("/dev/zero", conf); }},
+      {"it is larger than 64 KiB",
+       [](const std::filesystem::path& conf) {
+         { std::ofstream(conf) << "display = headless\nadapter = "; }
+         std::filesystem::resize_file(conf, 50 * 1024 * 1024);  // one 50 MB line, sparse
+       }},
+  };
+  for (const auto& [reason, make] : cases) {
+    test::TempDisk home;
+    const std::filesystem::path conf = home.path() / "config/quirk/quirk.conf";
+    std::filesystem::create_directories(conf.parent_path());
+    make(conf);
+    const test::CommandResult ran =
+        test::runCommand("env XDG_CONFIG_HOME=" + test::shellQuoted((home.path() / "config").string()) +
+                         " timeout 20 " + QUIRK_BINARY + " --display headless --exit 2>&1 </dev/null");
+    EXPECT_EQ(ran.status, 2) << reason;
+    EXPECT_EQ(ran.output, "quirk: cannot read the settings file " + conf.string() + ": " + reason + "\n");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/userfiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
@@ -51,6 +52,47 @@ TEST(UserFiles, ASettingsFileIsReadWhenThere) {
   const std::filesystem::path& folder = temp.path();
   EXPECT_FALSE(readSettingsFile(folder / "none.conf", "/h"));
   EXPECT_THROW(readSettingsFile(folder, "/h"), OptionError);
+}
+
+// The user's files are read as the disk reads: nothing there can block quirk, make it
+// read without end, or take it down.
+TEST(UserFiles, OnlyARegularFileOfSaneSizeIsRead) {
+  namespace fs = std::filesystem;
+  const test::TempDisk temp;
+  const fs::path& root = temp.path();
+  ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", root / "zero");
+  fs::create_symlink(root / "fifo", root / "to-fifo");
+  fs::create_directory(root / "folder");
+  temp.write("huge", std::string(kUserFileMaxBytes + 1, '#'));
+  temp.write("full", std::string(kUserFileMaxBytes, '#'));
+  temp.write("conf", "display = headless\n");
+  fs::create_symlink(root / "conf", root / "linked");  // as a dotfiles folder links it
+  fs::create_symlink(root / "gone", root / "dangling");
+  const std::pair<const char*, const char*> refused[] = {
+      {"fifo", "it is not a regular file"},    {"zero", "it is not a regular file"},
+      {"to-fifo", "it is not a regular file"}, {"folder", "it is a folder"},
+      {"huge", "it is larger than 64 KiB"},
+  };
+  for (const auto& [name, reason] : refused) {
+    try {
+      readUserFile(root / name);
+      ADD_FAILURE() << name << " was read";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), reason) << name;
+    }
+    try {
+      readSettingsFile(root / name, "/h");
+      ADD_FAILURE() << name << " was read";
+    } catch (const OptionError& error) {
+      EXPECT_EQ(std::string(error.what()), "cannot read the settings file " + (root / name).string() + ": " + reason);
+    }
+  }
+  EXPECT_EQ(readUserFile(root / "full").value_or("").size(), kUserFileMaxBytes);
+  EXPECT_EQ(readUserFile(root / "linked"), "display = headless\n");
+  EXPECT_EQ(readUserFile(root / "dangling"), std::nullopt);
+  EXPECT_EQ(readUserFile(root / "missing"), std::nullopt);
+  EXPECT_EQ(readUserFile(root / "conf" / "under-a-file"), std::nullopt);
 }
 
 TEST(UserFiles, MakeDiskFolderMakesParentsOnceAndRefusesAFile) {

@@ -1,11 +1,13 @@
 #include "app/windowstate.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <ostream>
 #include <string_view>
 
+#include "app/userfiles.h"
 #include "tests/support/tempdisk.h"
 
 namespace quirk {
@@ -71,8 +73,35 @@ TEST(WindowState, AFileWrittenWholeAndADamagedOneReplaced) {
   std::filesystem::remove(path);
   std::filesystem::create_directory(path);
   EXPECT_EQ(readWindowState(path), std::nullopt) << "a folder in its place";
+  std::filesystem::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  EXPECT_EQ(readWindowState(path), std::nullopt) << "a FIFO in its place";
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink("/dev/zero", path);
+  EXPECT_EQ(readWindowState(path), std::nullopt) << "a link to a device";
+  std::filesystem::remove(path);
+  { std::ofstream(path) << "size = 960x720\nfullscreen = off\n" << std::string(kUserFileMaxBytes, '\n'); }
+  EXPECT_EQ(readWindowState(path), std::nullopt) << "a huge file";
+  std::filesystem::remove(path);
   { std::ofstream(home.path() / "file") << "x"; }
   EXPECT_THROW(writeWindowState(home.path() / "file" / "window", {{700, 500}, false}), std::runtime_error);
+}
+
+// What is written is always what the reader takes: a window a client shrank beyond ours
+// (or grew beyond what an X server makes) is kept at the nearest size a window can have.
+TEST(WindowState, IsWrittenOnlyInAFormTheReaderTakes) {
+  const test::TempDisk home;
+  const std::filesystem::path path = home.path() / "window";
+  const std::pair<WindowSize, WindowSize> sizes[] = {
+      {{1, 1}, {320, 240}},         {{0, 0}, {320, 240}},     {{-7, 500}, {320, 500}},    {{319, 239}, {320, 240}},
+      {{40000, 900}, {32767, 900}}, {{320, 240}, {320, 240}}, {{1000, 600}, {1000, 600}},
+  };
+  for (const auto& [left, kept] : sizes) {
+    for (const bool fullscreen : {false, true}) {
+      writeWindowState(path, {left, fullscreen});
+      EXPECT_EQ(readWindowState(path), (WindowState{kept, fullscreen})) << left.width << "x" << left.height;
+    }
+  }
 }
 
 TEST(WindowState, TheCommandLineAndSettingsComeBeforeWhatIsRemembered) {

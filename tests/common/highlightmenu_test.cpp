@@ -146,5 +146,66 @@ TEST(HighlightMenu, SelectionOutsideTheItemsStartsOnTheFirst) {
   EXPECT_EQ(chosen.selection, 1);
 }
 
+// Ten texts, "Item 0" to "Item 9": a table as full as the chooser takes.
+const std::vector<std::string> kTenTexts = [] {
+  std::vector<std::string> texts;
+  for (char digit = '0'; digit <= '9'; ++digit) texts.push_back(std::string("Item ") + digit);
+  return texts;
+}();
+
+struct EdgeCase {
+  const char* name;
+  std::vector<std::string> texts;
+  int selection;  // on entry
+  const char* keys;
+  int chosen;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
+class ChooserEdges : public ::testing::TestWithParam<EdgeCase> {};
+
+// The first and last items are items like any other; a selection just outside them
+// starts on the first.
+TEST_P(ChooserEdges, StartAndStopAtTheEnds) {
+  const EdgeCase& c = GetParam();
+  const Chosen chosen = choose(c.keys, c.texts, 14, HotkeyRule::exact, c.selection);
+  EXPECT_EQ(chosen.selection, c.chosen);
+  for (int item = 1; item <= static_cast<int>(c.texts.size()); ++item) {
+    EXPECT_EQ(barSpan(chosen.run.screen, 13 + item).first != 0, item == c.chosen) << "bar on item " << item;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HighlightMenu, ChooserEdges,
+                         ::testing::Values(EdgeCase{"startsOnTheLastItem", kMenuTexts, 5, "{Enter}", 5},
+                                           EdgeCase{"startsOnTheFirstItem", kMenuTexts, 1, "{Enter}", 1},
+                                           EdgeCase{"oneBelowTheFirst", kMenuTexts, 0, "{Enter}", 1},
+                                           EdgeCase{"oneAboveTheLast", kMenuTexts, 6, "{Enter}", 1},
+                                           EdgeCase{"escOnEntry", kMenuTexts, -1, "{Enter}", 1},
+                                           EdgeCase{"tenItemsStartOnTheTenth", kTenTexts, 10, "{Enter}", 10},
+                                           EdgeCase{"tenItemsDownToTheTenth", kTenTexts, 9, "{Down}{Down}{Enter}", 10},
+                                           EdgeCase{"upFromTheLastOfTen", kTenTexts, 10, "{Up}{Enter}", 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A count beyond the table's ten entries is taken as ten: the bar never leaves the table.
+TEST(HighlightMenu, ACountBeyondTheTableStopsAtItsTenthItem) {
+  test::TempDisk disk;
+  int chosen = 0;
+  std::string keys;
+  for (int i = 0; i < 12; ++i) keys += "{Down}";
+  const test::RunResult run = test::runProgram(disk, keys + "{Enter}", [&](Runtime& rt) {
+    rt.setScreenMode(0);
+    rt.clearScreen();
+    HighlightMenu menu;
+    for (int i = 1; i <= HighlightMenu::kCapacity; ++i) {
+      menu.item(i) = MenuItem{kTenTexts[static_cast<std::size_t>(i - 1)], static_cast<std::int16_t>(13 + i), "I", 1};
+    }
+    menu.itemCount = HighlightMenu::kCapacity + 1;
+    chosen = menu.choose(rt);
+  });
+  EXPECT_EQ(chosen, 10);
+  EXPECT_NE(barSpan(run.screen, 23).first, 0);
+}
+
 }  // namespace
 }  // namespace quirk

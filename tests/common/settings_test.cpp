@@ -12,8 +12,6 @@ namespace {
 
 using test::TempDisk;
 
-const std::string kDefaultFile = "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n";
-
 Settings defaults() { return Settings{2, 1, 14, "A:", 1, 0, 0}; }
 
 // Reads the file through the run-time as both programs do; the fatal report, if any.
@@ -38,7 +36,7 @@ TEST(SettingsFile, WritesTheTwentyFiveBytes) {
   TempDisk disk;
   test::runProgram(disk, "", [](Runtime& rt) { writeSettings(rt, "SETUP.dat", defaults()); });
   const std::string bytes = disk.read("SETUP.dat").value_or("");
-  EXPECT_EQ(bytes, kDefaultFile);
+  EXPECT_EQ(bytes, test::defaultSetupDat());
   EXPECT_EQ(bytes.size(), 25u);
 }
 
@@ -53,12 +51,12 @@ TEST(SettingsFile, ReadsBackWhatWasWrittenUnderEitherName) {
 // The largest single is whole: it is written as plain digits and reads back.
 TEST(SettingsFile, ExtremeFlagsWriteInTheFileFormAndReadBack) {
   TempDisk disk;
-  disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n3.4028234e38\r\n0\r\n-1.5e-7\r\n");
+  disk.write("setup.dat", test::SetupDat{.extraFlag = "3.4028234e38", .metric = "-1.5e-7"}.text());
   const auto [read, report] = readBack(disk);
   ASSERT_EQ(report, "");
   test::runProgram(disk, "", [&](Runtime& rt) { writeSettings(rt, "SETUP.dat", read); });
   EXPECT_EQ(disk.read("setup.dat"),
-            "2\r\n1\r\n14\r\n\"A:\"\r\n340282346638528859811704183484516925440\r\n0\r\n-1.5e-07\r\n");
+            (test::SetupDat{.extraFlag = "340282346638528859811704183484516925440", .metric = "-1.5e-07"}.text()));
   EXPECT_EQ(readBack(disk), std::make_pair(read, std::string()));
 }
 
@@ -82,11 +80,11 @@ TEST_P(SettingsForms, ReadAsTheSameValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     SettingsFile, SettingsForms,
-    ::testing::Values(ReadCase{"written", kDefaultFile, defaults()},
+    ::testing::Values(ReadCase{"written", test::defaultSetupDat(), defaults()},
                       ReadCase{"driveWithoutQuotes", "2\r\n1\r\n14\r\nA:\r\n1\r\n0\r\n0\r\n", defaults()},
                       ReadCase{"unixLineEnds", "2\n1\n14\n\"A:\"\n1\n0\n0\n", defaults()},
                       ReadCase{"blanksAroundValues", " 2 \r\n1\r\n 14\r\n \"A:\"\r\n1\r\n0\r\n0", defaults()},
-                      ReadCase{"endOfFileByte", kDefaultFile + "\x1a", defaults()},
+                      ReadCase{"endOfFileByte", test::defaultSetupDat() + "\x1a", defaults()},
                       ReadCase{"commas", "2,1,14,\"B:\",0,1,1\r\n", Settings{2, 1, 14, "B:", 0, 1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -109,14 +107,14 @@ TEST_P(BadSettings, StopWithAReportNamingFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(
     SettingsFile, BadSettings,
     ::testing::Values(
-        BadCase{"sixLines", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n",
+        BadCase{"sixLines", test::SetupDat{}.firstLines(6),
                 "setup.dat, line 7: the file ends before all its values are read. Type DEL SETUP.DAT at the A> "
                 "prompt, then SETUP."},
-        BadCase{"lettersForANumber", "2\r\n1\r\nyellow\r\n\"A:\"\r\n1\r\n0\r\n0\r\n",
+        BadCase{"lettersForANumber", test::SetupDat{.highlightColor = "yellow"}.text(),
                 "setup.dat, line 3: \"yellow\" is not a number. Type DEL SETUP.DAT at the A> prompt, then SETUP."},
-        BadCase{"missingValue", "2\r\n\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n",
+        BadCase{"missingValue", test::SetupDat{.sound = ""}.text(),
                 "setup.dat, line 2: a number is missing. Type DEL SETUP.DAT at the A> prompt, then SETUP."},
-        BadCase{"colourTooLarge", "2\r\n1\r\n99999\r\n\"A:\"\r\n1\r\n0\r\n0\r\n",
+        BadCase{"colourTooLarge", test::SetupDat{.highlightColor = "99999"}.text(),
                 "setup.dat, line 3: \"99999\" is too large for this value. Type DEL SETUP.DAT at the A> prompt, "
                 "then SETUP."},
         BadCase{"empty", "",

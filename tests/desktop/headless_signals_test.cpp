@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/desktop/childprocess.h"
+#include "tests/support/setupdat.h"
 #include "tests/support/tempdisk.h"
 
 namespace quirk::test {
@@ -38,7 +39,7 @@ class HeadlessSignal : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(HeadlessSignal, EndsWithEveryOutputWritten) {
   const SignalCase& c = GetParam();
   TempDisk disk;
-  disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  disk.write("setup.dat", test::defaultSetupDat());
   const fs::path out = disk.path() / "out";
   fs::create_directory(out);
   // The splash animates for a very long pause: only the signal ends this run. The audio

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/desktop/xvfb.h"
+#include "tests/support/setupdat.h"
 #include "tests/support/shell.h"
 #include "tests/support/tempdisk.h"
 
@@ -68,7 +69,7 @@ TEST(InstalledTree, RunsFromAMovedPrefixWithItsOwnModules) {
 
   // Headless to the menu, the speaker recorded through the installed module.
   TempDisk disk;
-  disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  disk.write("setup.dat", test::defaultSetupDat());
   const std::string onDisk = " --disk " + shellQuoted(disk.path().string()) + " --trace " +
                              shellQuoted((scratch.path() / "trace.txt").string()) + " ";
   const std::string wav = (scratch.path() / "menu.wav").string();
@@ -91,7 +92,9 @@ TEST(InstalledTree, RunsFromAMovedPrefixWithItsOwnModules) {
     EXPECT_NE(slurp(scratch.path() / "trace.txt").find("end setup"), std::string::npos);
   }
 
-  // With the installed module gone, none from the build folder stands in.
+  // With the installed module gone, none from the build folder stands in, nor one put
+  // beside bin/quirk.
+  fs::copy_file(modules / "quirk-audiofile.so", prefix / "bin/quirk-audiofile.so");
   fs::remove(modules / "quirk-audiofile.so");
   const CommandResult without = runCommand(shellQuoted(quirk.string()) + " --display headless" + onDisk +
                                            "--keys xx --audio-file " + shellQuoted(wav) + " --exit PICKER7 2>&1");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/desktop/childprocess.h"
+#include "tests/support/setupdat.h"
 #include "tests/support/tempdisk.h"
 
 namespace quirk::test {
@@ -25,9 +26,7 @@ constexpr double kTickMs = 1000.0 / 18.2;  // the machine's tick
 // each answered by its key tone; the pauses leave silence between them.
 constexpr const char* kKeys = "x{pause 18}x{pause 18}{Down}";
 
-std::string settingsWithSound(int sound) {
-  return "2\r\n" + std::to_string(sound) + "\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n";
-}
+std::string settingsWithSound(int sound) { return test::SetupDat{.sound = std::to_string(sound)}.text(); }
 
 // One run of the menu with the audio file and the trace.
 struct Recording {

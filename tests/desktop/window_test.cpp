@@ -21,6 +21,7 @@
 #include "tests/desktop/childprocess.h"
 #include "tests/desktop/picture.h"
 #include "tests/desktop/xvfb.h"
+#include "tests/support/setupdat.h"
 #include "tests/support/tempdisk.h"
 
 namespace quirk::test {
@@ -31,8 +32,6 @@ using std::chrono::seconds;
 
 constexpr int kMachineWidth = 320;
 constexpr int kMachineHeight = 200;
-// EGA, sound on, highlight 14, drive A:, mouse, flag, metric.
-constexpr const char* kSettings = "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n";
 
 // Part of the machine's 320x200 picture; right and bottom are not in it.
 struct Region {
@@ -183,7 +182,7 @@ class WindowRun : public testing::Test {
     if (probe.output.find("without the window") != std::string::npos) GTEST_SKIP() << probe.output;
     xvfb_ = std::make_unique<Xvfb>();
     ASSERT_TRUE(xvfb_->started()) << xvfb_->failure();
-    disk_.write("setup.dat", kSettings);
+    disk_.write("setup.dat", test::defaultSetupDat());
   }
 
   void TearDown() override {
@@ -509,7 +508,7 @@ TEST_F(WindowRun, SetupAnswersSmallLettersWithCapsLockOff) {
   EXPECT_EQ(countStartingWith(events(), "caps on"), 1) << "Caps Lock came back on";
 
   TempDisk scripted;
-  scripted.write("setup.dat", kSettings);
+  scripted.write("setup.dat", test::defaultSetupDat());
   const CommandResult ran = runCommand(std::string(QUIRK_BINARY) + " --display headless --exit --disk " +
                                        shellQuoted(scripted.path().string()) + " --keys 'cnyn{Enter}yx' SETUP 2>&1");
   ASSERT_EQ(ran.status, 0) << ran.output;

@@ -19,7 +19,7 @@ TEST(Cycle, FromAnEmptyDiskThroughSetupAndGoToAnActivityAndOut) {
   options.keys = "x{Enter}{Enter}{Enter}{Enter}{Enter}{Enter}xgo{Enter}xxry{Esc}";
   const test::RunResult run = test::runHeadless(disk, options);
 
-  EXPECT_EQ(disk.read("SETUP.dat"), "0\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  EXPECT_EQ(disk.read("SETUP.dat"), test::SetupDat{.monitor = "0"}.text());
   EXPECT_EQ(disk.read("go.bat"), "ECHO OFF\r\nHINIT\r\nHON\r\nPICKER7\r\nHOFF\r\n");
 
   std::vector<std::string> flow;

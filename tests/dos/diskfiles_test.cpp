@@ -37,5 +37,25 @@ TEST(DiskFiles, AFolderNamedGoBatIsNotRun) {
   EXPECT_NE(typed.dump.find("Bad command or file name"), std::string::npos);
 }
 
+// What a setup killed between putting its two files in place leaves: the new settings
+// beside the old go.bat, the new go.bat under its temporary name, and the record of the
+// rename still to do. The next start does it, and says so in the trace.
+TEST(DiskFiles, TheNextStartFinishesAPairLeftHalfInPlace) {
+  TempDisk disk;
+  disk.write("SETUP.dat", "1\r\n1\r\n14\r\n\"A:\"\r\n1\r\n1\r\n0\r\n");
+  disk.write("go.bat", "ECHO OFF\r\nPICKER7\r\n");
+  disk.write(".go.bat.quirk-Ab12Cd", "ECHO OFF\r\nMCURSOR H1 V1\r\nPICKER7\r\n");
+  disk.write(".quirk-commit", std::string(".SETUP.dat.quirk-Zz98Yx\0SETUP.dat\0.go.bat.quirk-Ab12Cd\0go.bat\0", 62));
+
+  const RunResult run = boot(disk, "", "");
+  ASSERT_FALSE(run.events().empty());
+  EXPECT_EQ(run.events().front(), "finish go.bat");
+  EXPECT_EQ(run.eventsStartingWith("run").front(), "run GO");
+  EXPECT_EQ(run.eventsStartingWith("run MCURSOR"), std::vector<std::string>{"run MCURSOR H1 V1"});
+  EXPECT_EQ(disk.read("go.bat"), "ECHO OFF\r\nMCURSOR H1 V1\r\nPICKER7\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 2);
+  EXPECT_TRUE(boot(disk, "", "").eventsStartingWith("finish").empty());
+}
+
 }  // namespace
 }  // namespace quirk

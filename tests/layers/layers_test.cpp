@@ -2,7 +2,8 @@
 // folders below it, and nothing under the front ends names a third-party library.
 //
 //   machine (standard library and POSIX only) <- common (the facade) <- menu, setup
-//   dos: machine and common          front ends: machine, frontend/host (and files)
+//   dos: machine, common, and the menu's activities (the titles its stand-ins show)
+//   front ends: machine, frontend/host (and files)
 //   app: everything                  tools: frontend/host (the icon drawer: the programs)
 //
 // A new folder needs its row here before its files pass.
@@ -34,7 +35,9 @@ constexpr std::string_view kHarness = "tests/support/harness.h";
 constexpr std::string_view kGolden = "tests/support/golden.h";
 constexpr std::string_view kBoot = "tests/support/boot.h";
 constexpr std::string_view kShell = "tests/support/shell.h";
-constexpr std::string_view kPlayback = "tests/support/playback.h";  // header-only, no dependencies
+constexpr std::string_view kPlayback = "tests/support/playback.h";            // header-only, no dependencies
+constexpr std::string_view kRecordingSink = "tests/support/recordingsink.h";  // header-only, the machine's
+constexpr std::string_view kSetupDat = "tests/support/setupdat.h";            // header-only, no dependencies
 
 const std::vector<Layer>& layers() {
   static const std::vector<Layer> table = {
@@ -42,7 +45,7 @@ const std::vector<Layer>& layers() {
       {"common/", {"common/", "machine/"}, true},
       {"menu/", {"menu/", "common/"}, true},
       {"setup/", {"setup/", "common/"}, true},
-      {"dos/", {"dos/", "common/", "machine/"}, true},
+      {"dos/", {"dos/", "common/", "machine/", "menu/activities.h"}, true},
       {"frontend/host/", {"frontend/host/"}, true},
       {"frontend/modules.h", {"machine/"}},
       {"frontend/headless/", {"frontend/headless/", "machine/"}},
@@ -52,22 +55,24 @@ const std::vector<Layer>& layers() {
       {"frontend/speaker/", {"frontend/speaker/", "frontend/host/", "frontend/modules.h", "machine/"}},
       {"frontend/web/", {"frontend/web/", "frontend/host/", "machine/"}},
       {"app/", {"app/", "menu/", "setup/", "dos/", "common/", "machine/", "frontend/"}},
-      {"fuzz/", {"fuzz/", "app/", "frontend/", "common/", "machine/"}},
+      {"fuzz/", {"fuzz/", "app/", "frontend/", "common/", "machine/", kSetupDat}},
       {"tools/", {"frontend/host/"}},
-      {"tools/makeicons.cpp", {"app/", "frontend/", "machine/"}},  // draws the icons with the programs
+      {"tools/makeicons.cpp", {"app/", "frontend/", "machine/", kSetupDat}},  // draws the icons with the programs
+      {"tools/makemanpage.cpp", {"app/"}},                                    // the option table's headings
       {"tests/layers/", {}},
       {"tests/host/", {"frontend/host/"}},
       {"tests/machine/", {"machine/", kTempDisk, kPrinters}},
       {"tests/common/", {"common/", "machine/", kTempDisk, kPrinters, kHarness, kGolden}},
       {"tests/menu/", {"menu/", "common/", "machine/", "frontend/headless/", "tests/support/"}},
       {"tests/setup/", {"tests/setup/", "setup/", "common/", "machine/", "frontend/headless/", "tests/support/"}},
-      {"tests/dos/", {"dos/", "common/", "machine/", "tests/support/"}},
-      {"tests/app/", {"app/", "machine/", kTempDisk, kShell}},
+      {"tests/dos/", {"dos/", "common/", "machine/", "menu/activities.h", "tests/support/"}},
+      {"tests/app/", {"app/", "machine/", kTempDisk, kShell, kSetupDat}},
       {"tests/terminal/", {"tests/terminal/", "frontend/terminal/", "frontend/host/", "machine/", "tests/support/"}},
-      {"tests/window/", {"frontend/window/", "frontend/files/", "frontend/host/", "machine/", kPlayback}},
+      {"tests/window/",
+       {"frontend/window/", "frontend/files/", "frontend/host/", "machine/", kPlayback, kPrinters, kRecordingSink}},
       {"tests/web/", {"frontend/web/", "frontend/host/", "machine/", kPrinters}},
       {"tests/speaker/", {"frontend/speaker/", "frontend/host/", "machine/", kTempDisk, kPlayback}},
-      {"tests/desktop/", {"tests/desktop/", kTempDisk, kShell}},
+      {"tests/desktop/", {"tests/desktop/", kTempDisk, kShell, kSetupDat}},
       {"tests/support/", {"tests/support/", "app/", "common/", "machine/", "frontend/"}},
   };
   return table;

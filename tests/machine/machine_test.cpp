@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
+#include <thread>
 
 #include "machine/errors.h"
 
@@ -80,6 +82,47 @@ TEST(Machine, ACapsLockTrapRunsAtTheNextTickBeforeTheSleepToTheKey) {
   machine.runProgram("TRAP");
   EXPECT_EQ(trapsAt, std::vector<double>{1});
   EXPECT_EQ(typedAt, 10);
+}
+
+// A front end on the host's clock whose user presses Caps Lock and nothing more. It
+// never waits long: asked to wait past a second, it powers the machine off instead.
+class CapsLockOnce final : public FrontEnd {
+ public:
+  bool realTime() const override { return true; }
+  void present(const Screen&) override {}
+  void waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) override {
+    if (!pressed_) {
+      pressed_ = true;
+      sink.keyPressed(KeyPress::capsLock());
+    } else if (deadline > std::chrono::steady_clock::now() + std::chrono::seconds(1)) {
+      sink.powerOffRequested();
+    } else {
+      std::this_thread::sleep_until(deadline);
+    }
+  }
+
+ private:
+  bool pressed_ = false;
+};
+
+// The trap runs between steps, not when the user next happens to touch a key: a letter
+// typed after Caps Lock then takes its case from the Caps Lock the trap put back.
+TEST(Machine, OnTheHostClockACapsLockTrapRunsAtTheNextTickWithNoFurtherKey) {
+  CapsLockOnce host;
+  MachineConfig config;
+  config.biosBytes = {{bios::kKeyboardFlags, bios::kCapsLockBit}};
+  Machine machine(config, host);
+  bool trapRan = false;
+  machine.install("TRAP", [&](Machine& m, const std::optional<ChainData>&) {
+    m.keyboard().armCapsTrap(true);
+    m.waitKey([&] {
+      if (!m.keyboard().takeCapsTrap()) return;
+      trapRan = true;
+      throw ProgramEnd{};
+    });
+  });
+  EXPECT_NO_THROW(machine.runProgram("TRAP"));
+  EXPECT_TRUE(trapRan);
 }
 
 // A program that chains to itself and never asks for a key would loop for ever.

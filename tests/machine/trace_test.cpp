@@ -21,7 +21,11 @@ TEST(TraceValue, WritesWhatWouldBreakALineAsEscapes) {
       {"say \"hi\"", "say \\\"hi\\\""},
       {"C:\\DOS", "C:\\\\DOS"},
       {"\\n", "\\\\n"},  // a backslash and an n stay two characters
-      {"tab\there\x1a", "tab\there\x1a"},
+      // Every other control byte as \xNN, so a trace shown in a terminal cannot act on it.
+      {"tab\there\x1a", "tab\\x09here\\x1a"},
+      {"\x1b]0;title\x07\x1b[2J", "\\x1b]0;title\\x07\\x1b[2J"},
+      {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f"},
+      {"\x1f \x20~\x80\xff", "\\x1f  ~\x80\xff"},  // code page 437 letters stay as they are
   };
   for (const auto& [raw, traced] : cases) EXPECT_EQ(traceValue(raw), traced) << raw;
 }

@@ -19,7 +19,7 @@ namespace {
 using test::RunResult;
 using test::TempDisk;
 
-const std::string kSettings = "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n";
+const std::string kSettings = test::defaultSetupDat();
 // One key for the intro notice and one for the splash.
 const std::string kPastSplash = "xx";
 
@@ -132,7 +132,7 @@ TEST(MainMenu, ReturnOpensWithTheBarOnTheActivity) {
 }
 
 TEST(MainMenu, SoundOffMakesEveryToneSilentButJustAsLong) {
-  const RunResult run = runMenu(kPastSplash + "{Down}{Enter}", "2\r\n0\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  const RunResult run = runMenu(kPastSplash + "{Down}{Enter}", test::SetupDat{.sound = "0"}.text());
   const auto tones = run.eventsStartingWith("tone");
   ASSERT_FALSE(tones.empty());
   for (const std::string& tone : tones) EXPECT_EQ(tone, "tone 32767 1");
@@ -186,7 +186,7 @@ TEST(MenuStartup, MissingSettingsKeyGivesOneSilentTickThenSetup) {
 }
 
 TEST(MenuStartup, ShortSettingsFileStopsBeforeTheNotice) {
-  const RunResult run = runMenu("xx", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n");
+  const RunResult run = runMenu("xx", test::SetupDat{}.firstLines(6));
   const auto fatal = run.eventsStartingWith("fatal");
   ASSERT_EQ(fatal.size(), 1u);
   EXPECT_EQ(fatal[0].rfind("fatal PICKER7 setup.dat, line 7:", 0), 0u) << fatal[0];

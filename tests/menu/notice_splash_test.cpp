@@ -23,7 +23,7 @@ namespace quirk::test {
 namespace {
 
 std::string settingsFor(const std::string& monitor, const std::string& sound = "1") {
-  return monitor + "\r\n" + sound + "\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n";
+  return SetupDat{.monitor = monitor, .sound = sound}.text();
 }
 
 // PICKER7 from a fresh start; the machine powers off at the first key poll after the
@@ -364,6 +364,19 @@ TEST_P(SplashPicture, RingInTheRingColourEnclosesTheC) {
   }
 }
 
+// The ring is the circle of radius 7 about (58, 156), pixel for pixel, around the c's cell.
+TEST_P(SplashPicture, RingIsTheCircleOfRadiusSevenAboutTheC) {
+  auto reference = std::make_unique<Screen>();
+  reference->setMode(c.mode);
+  drawCircle(*reference, {58, 156}, 7, c.colors.c5);
+  for (int y = 144; y <= 167; ++y) {
+    for (int x = 46; x <= 71; ++x) {
+      if (kCopyrightCell.contains(x, y)) continue;
+      ASSERT_EQ(screen.pixel(x, y) == c.colors.c5, reference->pixel(x, y) == c.colors.c5) << x << "," << y;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Splash, SplashPicture,
                          ::testing::Values(MonitorCase{"hercules", "0", kCgaMode, 4, 3, 3, kFourColors},
                                            MonitorCase{"cga", "1", kCgaMode, 4, 3, 3, kFourColors},
@@ -548,7 +561,7 @@ TEST(Splash, EachSweepRipplesOutwardOneOutlinePerTick) {
   {
     Machine machine(config, recorder);
     machine.install("SPLASH", [](Machine& m, const std::optional<ChainData>& block) {
-      Runtime rt(m, "SPLASH", block);
+      Runtime rt(m, block);
       Menu menu(rt);
       menu.block.monitor = 2;
       showSplash(menu);

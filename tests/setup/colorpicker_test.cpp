@@ -8,9 +8,7 @@ namespace {
 // Enter at the four questions reaches the picker.
 const std::string kToPicker = repeat("{Enter}", 4);
 
-std::string settingsWithColor(int color) {
-  return settingsFile({"2", "1", std::to_string(color), "\"A:\"", "1", "0", "0"});
-}
+std::string settingsWithColor(int color) { return SetupDat{.highlightColor = std::to_string(color)}.text(); }
 
 // Both sample bars across their 20 columns: the text from column 11, blanks to column
 // 29, the H in the colour on the bar's background.

@@ -16,7 +16,7 @@ TEST(SetupEndToEnd, QuirkRunsSetupFromTheCommandLine) {
                               "' SETUP";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-  EXPECT_EQ(disk.read("SETUP.dat"), "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  EXPECT_EQ(disk.read("SETUP.dat"), defaultSetupDat());
   EXPECT_EQ(disk.read("go.bat"), "ECHO OFF\r\nPICKER7\r\n");
   EXPECT_EQ(slurp(dump), slurp(goldenPath("setup-closing")));
 }

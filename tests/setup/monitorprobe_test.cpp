@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(MonitorProbe, MonitorProbeTable,
 
 TEST(MonitorProbe, StoredMonitorGivesWayToTheProbe) {
   TempDisk disk;
-  disk.write("SETUP.dat", settingsFile({"1", "1", "14", "\"A:\"", "1", "0", "0"}));
+  disk.write("SETUP.dat", SetupDat{.monitor = "1"}.text());
   const RunResult result = runSetup(disk, "");
   EXPECT_EQ(result.screen.cell(10, 4).bg, 15);  // EGA
   EXPECT_EQ(result.screen.cell(9, 4).bg, 0);

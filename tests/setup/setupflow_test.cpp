@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "common/runtime.h"
@@ -15,15 +16,13 @@ using Lines = std::vector<std::string>;
 // Enter at the four questions, the picker and "Is this correct?".
 const std::string kAcceptAll = repeat("{Enter}", 6);
 
-// 32 0D 0A 31 0D 0A 31 34 0D 0A 22 41 3A 22 0D 0A 31 0D 0A 30 0D 0A 30 0D 0A
-const std::string kDefaultSettings = "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n";
-
 TEST(SetupFlow, DefaultsConfirmedWithoutSettingsFileWriteTheExampleBytes) {
   TempDisk disk;
   const RunResult result = runSetup(disk, kAcceptAll + "x");
 
-  ASSERT_EQ(kDefaultSettings.size(), 25u);
-  EXPECT_EQ(disk.read("SETUP.dat"), kDefaultSettings);
+  // 32 0D 0A 31 0D 0A 31 34 0D 0A 22 41 3A 22 0D 0A 31 0D 0A 30 0D 0A 30 0D 0A
+  ASSERT_EQ(defaultSetupDat().size(), 25u);
+  EXPECT_EQ(disk.read("SETUP.dat"), defaultSetupDat());
   EXPECT_EQ(disk.read("go.bat"), "ECHO OFF\r\nPICKER7\r\n");
   // The settings file is closed before go.bat is opened.
   EXPECT_EQ(result.eventsStartingWith("open "),
@@ -38,8 +37,8 @@ TEST(SetupFlow, DefaultsConfirmedWithoutSettingsFileWriteTheExampleBytes) {
 
 struct CarriedCase {
   const char* name;
-  Lines stored;
-  Lines written;  // after Enter at everything, on EGA
+  SetupDat stored;
+  SetupDat written;  // after Enter at everything, on EGA
 };
 
 std::ostream& operator<<(std::ostream& os, const CarriedCase& c) { return os << c.name; }
@@ -48,9 +47,9 @@ class CarriedValues : public ::testing::TestWithParam<CarriedCase> {};
 
 TEST_P(CarriedValues, ConfirmedSetupWritesThemBack) {
   TempDisk disk;
-  disk.write("SETUP.dat", settingsFile(GetParam().stored));
+  disk.write("SETUP.dat", GetParam().stored.text());
   runSetup(disk, kAcceptAll);
-  EXPECT_EQ(disk.read("SETUP.dat"), settingsFile(GetParam().written));
+  EXPECT_EQ(disk.read("SETUP.dat"), GetParam().written.text());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,15 +57,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The stored CGA gives way to the probe's EGA; drive and flag are carried as read.
         CarriedCase{"driveAndFlag", {"1", "0", "3", "\"B:\"", "0", "1", "1"}, {"2", "0", "3", "\"B:\"", "0", "1", "1"}},
-        CarriedCase{"unquotedDrive", {"2", "1", "14", "B:", "1", "0", "0"}, {"2", "1", "14", "\"B:\"", "1", "0", "0"}},
+        CarriedCase{"unquotedDrive", {.driveSpec = "B:"}, {.driveSpec = "\"B:\""}},
         // Answers other than 0 and 1 start on No; a colour out of range stays as it is.
-        CarriedCase{
-            "oddValues", {"2", "-1", "20", "\"A:\"", "1", "2", "7"}, {"2", "0", "20", "\"A:\"", "1", "0", "0"}}),
+        CarriedCase{"oddValues",
+                    {.sound = "-1", .highlightColor = "20", .mouse = "2", .metric = "7"},
+                    {.sound = "0", .highlightColor = "20"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SetupFlow, SixLineSettingsFileStopsBeforeTheFirstQuestion) {
   TempDisk disk;
-  const std::string sixLines = settingsFile({"2", "1", "14", "\"A:\"", "1", "0"});
+  const std::string sixLines = SetupDat{}.firstLines(6);
   disk.write("SETUP.dat", sixLines);
   const RunResult result = runSetup(disk, kAcceptAll);
 
@@ -87,7 +87,8 @@ TEST(SetupFlow, NoAtConfirmationAsksAgainFromThisPassAnswers) {
   const RunResult result = runSetup(disk, "cyny{Down}{Down}{Enter}n" + kAcceptAll);
 
   // The monitor starts again on the probe (EGA); the rest on the first pass's answers.
-  EXPECT_EQ(disk.read("SETUP.dat"), settingsFile({"2", "0", "12", "\"A:\"", "1", "1", "1"}));
+  EXPECT_EQ(disk.read("SETUP.dat"),
+            (SetupDat{.sound = "0", .highlightColor = "12", .mouse = "1", .metric = "1"}.text()));
   EXPECT_EQ(disk.read("go.bat"), "ECHO OFF\r\nMCURSOR H1 V1\r\nPICKER7\r\n");
   // Nothing was written after the first pass, and the file was not read again.
   EXPECT_EQ(result.eventsStartingWith("open "),
@@ -104,7 +105,7 @@ std::ostream& operator<<(std::ostream& os, const EscCase& c) { return os << c.st
 class EscapeFrom : public ::testing::TestWithParam<EscCase> {};
 
 TEST_P(EscapeFrom, LeavesBothFilesAsTheyWere) {
-  const std::string oldSettings = settingsFile({"0", "0", "3", "\"B:\"", "0", "1", "1"});
+  const std::string oldSettings = SetupDat{"0", "0", "3", "\"B:\"", "0", "1", "1"}.text();
   const std::string oldBatch = "ECHO OFF\r\nOLD\r\n";
 
   for (const bool filesThere : {true, false}) {
@@ -141,12 +142,12 @@ TEST(SetupFlow, CapsLockKeySwitchesCapitalsOffUntilTheNextPass) {
   const RunResult result = runSetup(disk, "{Enter}{CapsLock}y{Enter}{Enter}{Enter}n" + repeat("{Enter}", 5) + "yx");
 
   EXPECT_EQ(result.eventsStartingWith("caps "), (Lines{"caps on", "caps off", "caps on", "caps off"}));
-  EXPECT_EQ(disk.read("SETUP.dat"), settingsFile({"2", "1", "14", "\"A:\"", "1", "1", "0"}));
+  EXPECT_EQ(disk.read("SETUP.dat"), SetupDat{.mouse = "1"}.text());
 }
 
 TEST(SetupFlow, TonesAreOneTickWhateverTheSoundSetting) {
   TempDisk disk;
-  disk.write("SETUP.dat", settingsFile({"2", "0", "14", "\"A:\"", "1", "0", "0"}));
+  disk.write("SETUP.dat", SetupDat{.sound = "0"}.text());
   // Monitor: Down, ignored Left, Enter. Mouse: Left, Right (cursor keys: two ticks),
   // ignored Up. Picker: a letter and a cursor key sound too.
   const RunResult result = runSetup(disk, "{Down}{Left}{Enter}{Left}{Right}{Up}{Enter}{Enter}{Enter}x{Up}{Enter}yx");
@@ -159,18 +160,36 @@ TEST(SetupFlow, TonesAreOneTickWhateverTheSoundSetting) {
   }
 }
 
-TEST(SetupFlow, UnwritableGoBatStopsAfterSettingsAreReplaced) {
-  TempDisk disk;
-  std::filesystem::create_directory(disk.path() / "go.bat");
-  const RunResult result = runSetup(disk, kAcceptAll + "x");
+// The two files are put in place together: a go.bat that cannot be replaced stops setup
+// with the old settings file still there, and no new file left beside it.
+TEST(SetupFlow, UnwritableGoBatStopsAndReplacesNeither) {
+  const std::string oldSettings = SetupDat{"1", "0", "3", "\"B:\"", "0", "1", "1"}.text();
+  const std::pair<const char*, std::function<void(const TempDisk&)>> cases[] = {
+      {"folder", [](const TempDisk& disk) { std::filesystem::create_directory(disk.path() / "go.bat"); }},
+      {"readOnly",
+       [](const TempDisk& disk) {
+         disk.write("GO.BAT", "ECHO OFF\r\nPICKER7\r\n");
+         std::filesystem::permissions(disk.path() / "GO.BAT", std::filesystem::perms::owner_read);
+       }},
+  };
+  for (const auto& [name, makeGoBat] : cases) {
+    TempDisk disk;
+    disk.write("SETUP.dat", oldSettings);
+    makeGoBat(disk);
+    const RunResult result = runSetup(disk, kAcceptAll + "x");
 
-  EXPECT_EQ(disk.read("SETUP.dat"), kDefaultSettings);
-  const Lines fatal = result.eventsStartingWith("fatal ");
-  ASSERT_EQ(fatal.size(), 1u);
-  EXPECT_NE(fatal[0].find("go.bat"), std::string::npos) << fatal[0];
-  // A fatal report leaves Caps Lock on, and no closing message is shown.
-  EXPECT_EQ(result.eventsStartingWith("caps "), Lines{"caps on"});
-  EXPECT_NE(textAt(result.screen, 17, 5, 12), "You are now ");
+    EXPECT_EQ(disk.read("SETUP.dat"), oldSettings) << name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 2) << name;
+    EXPECT_EQ(result.eventsStartingWith("open "),
+              (Lines{"open SETUP.dat read ok", "open SETUP.dat write ok", "open go.bat write failed"}))
+        << name;
+    const Lines fatal = result.eventsStartingWith("fatal ");
+    ASSERT_EQ(fatal.size(), 1u) << name;
+    EXPECT_NE(fatal[0].find("go.bat"), std::string::npos) << fatal[0];
+    // A fatal report leaves Caps Lock on, and no closing message is shown.
+    EXPECT_EQ(result.eventsStartingWith("caps "), Lines{"caps on"}) << name;
+    EXPECT_NE(textAt(result.screen, 17, 5, 12), "You are now ") << name;
+  }
 }
 
 // The string line keeps nothing escaped: a drive designator the file cannot hold is
@@ -183,7 +202,7 @@ TEST(SetupFlow, DriveTheFileCannotHoldStopsBeforeWriting) {
   };
   for (const auto& [name, drive] : drives) {
     TempDisk disk;
-    const std::string stored = settingsFile({"2", "1", "14", drive, "1", "0", "0"});
+    const std::string stored = SetupDat{.driveSpec = drive}.text();
     disk.write("SETUP.dat", stored);
     const RunResult result = runSetup(disk, kAcceptAll + "x");
 
@@ -208,7 +227,7 @@ TEST(SetupFlow, CapsLockChangesOnlyItsOwnBit) {
     Machine machine(config, frontEnd);
     int flagsAtQuestion = -1;
     machine.install("setup", [&](Machine& m, const std::optional<ChainData>& block) {
-      Runtime rt(m, "setup", block);
+      Runtime rt(m, block);
       setupProgram(rt);
     });
     // Looked at while the mouse question waits for its key.

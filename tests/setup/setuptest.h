@@ -60,13 +60,6 @@ inline bool blankScreen(const Screen& screen) {
   return true;
 }
 
-// The settings file as setup writes it, from its seven lines.
-inline std::string settingsFile(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
-
 inline std::string goldenPath(const std::string& name) {
   return std::string(QUIRK_SOURCE_DIR) + "/tests/golden/" + name + ".txt";
 }

@@ -30,9 +30,7 @@ using Lines = std::vector<std::string>;
   return colorsAt(screen, row, column + 5, 1, 12, 0);
 }
 
-std::string settingsWithMouse(const std::string& mouse) {
-  return settingsFile({"2", "1", "14", "\"A:\"", "1", mouse, "0"});
-}
+std::string settingsWithMouse(const std::string& mouse) { return SetupDat{.mouse = mouse}.text(); }
 
 TEST(YesNoChooser, MouseQuestionStartsOnNoWithoutSettings) {
   TempDisk disk;
@@ -51,7 +49,7 @@ TEST(YesNoChooser, CursorKeysMoveTheBarWithoutWrapping) {
 
 TEST(YesNoChooser, AnsweredQuestionsKeepTheirPairsOnScreen) {
   TempDisk disk;
-  disk.write("SETUP.dat", settingsFile({"2", "1", "5", "\"A:\"", "1", "0", "0"}));
+  disk.write("SETUP.dat", SetupDat{.highlightColor = "5"}.text());
   const RunResult result = runSetup(disk, "{Enter}yn");
   // The monitor entry stays on its bar; the mouse and sound answers stay selected.
   EXPECT_EQ(result.screen.cell(10, 4).bg, 15);

@@ -61,7 +61,7 @@ RunResult runProgram(const TempDisk& disk, const std::string& keys,
     Machine machine(config, frontEnd);
     if (install) install(machine);
     machine.install("TEST", [&program](Machine& m, const std::optional<ChainData>& block) {
-      Runtime rt(m, "TEST", block);
+      Runtime rt(m, block);
       program(rt, m.screen());
     });
     try {

@@ -13,6 +13,7 @@
 #include "machine/screen.h"
 #include "machine/tonelog.h"
 #include "tests/support/printers.h"
+#include "tests/support/setupdat.h"
 #include "tests/support/tempdisk.h"
 
 namespace quirk {

@@ -21,6 +21,7 @@
 #include "frontend/terminal/escapes.h"
 #include "frontend/terminal/layout.h"
 #include "tests/support/boot.h"
+#include "tests/support/setupdat.h"
 #include "tests/support/shell.h"
 #include "tests/support/tempdisk.h"
 #include "tests/terminal/vtmodel.h"
@@ -112,7 +113,7 @@ class EndToEnd : public ::testing::Test {
   void SetUp() override {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
     if (!std::filesystem::exists(QUIRK_BINARY)) GTEST_SKIP() << "no quirk binary at " << QUIRK_BINARY;
-    disk_.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+    disk_.write("setup.dat", test::defaultSetupDat());
   }
 
   // The shell line: a mark on the main screen and the tty settings before, quirk, then
@@ -553,13 +554,14 @@ TEST_P(FatalSignals, GiveTheTerminalBackThenWhatStderrHeld) {
   EXPECT_NE(tmux.screen().find("HELD-LINE"), std::string::npos) << tmux.screen();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, FatalSignals,
-                         ::testing::Values(FatalCase{SIGUSR1, "SIGUSR1"}, FatalCase{SIGUSR2, "SIGUSR2"},
-                                           FatalCase{SIGALRM, "SIGALRM"}, FatalCase{SIGVTALRM, "SIGVTALRM"},
-                                           FatalCase{SIGPROF, "SIGPROF"}, FatalCase{SIGXCPU, "SIGXCPU"},
-                                           FatalCase{SIGSYS, "SIGSYS"}, FatalCase{SIGTRAP, "SIGTRAP"},
-                                           FatalCase{SIGABRT, "SIGABRT"}, FatalCase{SIGBUS, "SIGBUS"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, FatalSignals,
+    ::testing::Values(FatalCase{SIGUSR1, "SIGUSR1"}, FatalCase{SIGUSR2, "SIGUSR2"}, FatalCase{SIGALRM, "SIGALRM"},
+                      FatalCase{SIGVTALRM, "SIGVTALRM"}, FatalCase{SIGPROF, "SIGPROF"}, FatalCase{SIGXCPU, "SIGXCPU"},
+                      FatalCase{SIGSYS, "SIGSYS"}, FatalCase{SIGTRAP, "SIGTRAP"}, FatalCase{SIGABRT, "SIGABRT"},
+                      FatalCase{SIGBUS, "SIGBUS"}, FatalCase{SIGSTKFLT, "SIGSTKFLT"}, FatalCase{SIGPWR, "SIGPWR"},
+                      FatalCase{SIGIO, "SIGIO"}, FatalCase{SIGRTMIN, "SIGRTMIN"}, FatalCase{SIGRTMAX, "SIGRTMAX"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EndToEnd, AFileSizeLimitIsAWriteErrorNotADeath) {
   TmuxSession tmux("sh -c " +

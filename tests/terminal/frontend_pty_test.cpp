@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "frontend/terminal/terminalfrontend.h"
+#include "tests/support/printers.h"
+#include "tests/support/recordingsink.h"
 
 namespace quirk {
 namespace {
@@ -26,13 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-class RecordingSink final : public InputSink {
- public:
-  void keyPressed(const KeyPress& key) override { keys.push_back(key); }
-  void powerOffRequested() override { ++powerOffs; }
-  std::vector<KeyPress> keys;
-  int powerOffs = 0;
-};
+using test::RecordingSink;
 
 double cpuSeconds() {
   timespec now{};

@@ -6,13 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace quirk {
+#include "tests/support/printers.h"
 
-std::ostream& operator<<(std::ostream& out, const KeyPress& key) {
-  if (key.kind == KeyPress::Kind::extended) return out << "extended(" << static_cast<int>(key.scanCode) << ")";
-  if (key.kind == KeyPress::Kind::capsLock) return out << "capsLock";
-  return out << "character(" << static_cast<int>(static_cast<unsigned char>(key.ch)) << ")";
-}
+namespace quirk {
 
 namespace {
 

@@ -236,7 +236,7 @@ class CursorOnTheSelection : public ::testing::TestWithParam<ChooserCase> {};
 
 TEST_P(CursorOnTheSelection, AfterEveryRepaint) {
   test::TempDisk disk;
-  disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  disk.write("setup.dat", test::defaultSetupDat());
   const test::RunResult run = test::boot(disk, GetParam().command, GetParam().keys);
   ScreenPainter painter({false, ColorDepth::sixteen, TerminalGraphics::symbols}, {40, 25, 0, 0});
   VtModel vt(40, 25);
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 // where margins and blanks are written out, in fewer bytes.
 TEST(ClearKeepingBackground, ShowsTheSameCellsWithoutWritingTheBlanks) {
   test::TempDisk disk;
-  disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  disk.write("setup.dat", test::defaultSetupDat());
   disk.write("go.bat", "ECHO OFF\r\nPICKER7\r\n");
   struct Step {
     const char* name;

@@ -17,21 +17,10 @@
 #include <vector>
 
 #include "machine/screen.h"
+#include "tests/support/printers.h"
+#include "tests/support/recordingsink.h"
 
 namespace quirk {
-
-// Failures name the keys.
-std::ostream& operator<<(std::ostream& out, const KeyPress& key) {
-  switch (key.kind) {
-    case KeyPress::Kind::character:
-      return out << "character(" << int(key.ch) << ")";
-    case KeyPress::Kind::extended:
-      return out << "extended(" << int(key.scanCode) << ")";
-    case KeyPress::Kind::capsLock:
-      return out << "capsLock";
-  }
-  return out;
-}
 
 std::ostream& operator<<(std::ostream& out, const WindowState& state) {
   return out << state.size.width << "x" << state.size.height << (state.fullscreen ? " full screen" : " windowed");
@@ -41,12 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct RecordingSink : InputSink {
-  void keyPressed(const KeyPress& key) override { keys.push_back(key); }
-  void powerOffRequested() override { ++powerOffs; }
-  std::vector<KeyPress> keys;
-  int powerOffs = 0;
-};
+using test::RecordingSink;
 
 SDL_Event keyEvent(Uint32 type, SDL_Keycode sym, SDL_Scancode code, Uint16 mod, bool repeat = false) {
   SDL_Event event{};
