@@ -280,10 +280,16 @@ int quirkMain(const std::vector<std::string>& args) {
     Host host = makeHost(options);
     MachineConfig config = options.machine;
     config.mute = !host.soundOn;
+    // Tones are kept for the audio file alone, and only for as long as it holds.
+    config.toneLogTicks = options.audioPath.empty() ? 0 : kWavMaxTicks;
     Machine machine(config, *host.frontEnd);
     machine.setSpeaker(host.speaker.get());
     runToPowerOff(machine, options.command, options.exitWhenDone);
-    const std::vector<std::string> failures = writeOutputs(options, machine);
+    std::vector<std::string> failures = writeOutputs(options, machine);
+    if (const std::optional<std::string> failure = machine.keyScriptFailure()) {
+      failures.insert(failures.begin(), "--keys-file " + quotedValue(config.keys->file.string()) + " " + *failure +
+                                            "; its keys ended there");
+    }
     for (const std::string& failure : failures) std::cerr << "quirk: " << failure << "\n";
     if (!failures.empty()) return 1;
   } catch (const std::bad_alloc&) {
