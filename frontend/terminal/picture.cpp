@@ -228,6 +228,15 @@ void SymbolRenderer::release() {
   std::vector<Block>().swap(unknown_);
 }
 
+bool SymbolRenderer::newlyAsked(const Block& block) {
+  // After the first picture few blocks a picture are new: a look along them is cheaper
+  // than a set, which is kept for the many of a picture drawn whole.
+  constexpr std::size_t kFewAsked = 32;
+  if (unknown_.size() < kFewAsked) return std::find(unknown_.begin(), unknown_.end(), block) == unknown_.end();
+  if (asked_.empty()) asked_.insert(unknown_.begin(), unknown_.end());
+  return asked_.insert(block).second;
+}
+
 void SymbolRenderer::trimKnown() {
   if (known_.size() <= kKnownBlocksKept) return;
   known_.clear();
@@ -348,10 +357,9 @@ const std::vector<TerminalCell>& SymbolRenderer::draw(const Screen& screen, bool
   trimKnown();
   std::vector<std::pair<std::size_t, Block>>& wanted = wanted_;
   std::vector<Block>& unknown = unknown_;
-  std::unordered_set<Block, BlockHash>& asked = asked_;
   wanted.clear();
   unknown.clear();
-  asked.clear();
+  asked_.clear();
   for (int row = 0; row < rows; ++row) {
     // The bands drawn in the PC rows this row of cells looks at.
     BandMask rowBands = kAllBands;
@@ -392,7 +400,7 @@ const std::vector<TerminalCell>& SymbolRenderer::draw(const Screen& screen, bool
         besideWanted = false;
         continue;
       }
-      if (asked.insert(block).second) unknown.push_back(block);
+      if (newlyAsked(block)) unknown.push_back(block);
       wanted.emplace_back(at, block);
       besideWanted = true;
     }

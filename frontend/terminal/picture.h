@@ -118,6 +118,8 @@ class SymbolRenderer {
   void match(const std::vector<Block>& blocks);
   // Past its size the cache starts again from what the screen shows.
   void trimKnown();
+  // Whether the block is not yet among those this picture asks the matcher for.
+  bool newlyAsked(const Block& block);
 
   SymbolMatcherFactory makeMatcher_;
   std::unique_ptr<SymbolMatcher> matcher_;  // made when the first block is matched
