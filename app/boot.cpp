@@ -110,7 +110,12 @@ using FrontEndFactory = std::unique_ptr<FrontEnd> (*)(const Options& options, Ho
 
 std::unique_ptr<FrontEnd> makeWindow(const Options& options, Host& host, std::string& whyNot) {
   const WindowModule* module = loadWindowModule(whyNot);
-  if (module == nullptr) return nullptr;
+  if (module == nullptr) {
+    // A window module that is there but cannot be used (a library of it not installed)
+    // is said on the way to the terminal; a quirk built without one says nothing.
+    if (!options.display && whyNot.rfind("cannot find", 0) != 0) std::cerr << "quirk: " << whyNot << "\n";
+    return nullptr;
+  }
   WindowOptions window;
   const std::filesystem::path statePath = windowStatePath(hostEnvironment());
   startWindowFrom(window, options, readWindowState(statePath));
@@ -122,7 +127,9 @@ std::unique_ptr<FrontEnd> makeWindow(const Options& options, Host& host, std::st
       std::cerr << "quirk: cannot keep the window's size in " << statePath.string() << ": " << error.what() << "\n";
     }
   };
-  window.screenshotFallback = diskParent(options.machine.disk);
+  window.endsWithProcess = true;
+  window.screenshotFallback = homeFolder(hostEnvironment());
+  if (window.screenshotFallback.empty()) window.screenshotFallback = diskParent(options.machine.disk);
   if (BackgroundSpeaker* speaker = host.speaker.get())
     window.toggleSound = [speaker] { return speaker->toggleSound(); };
   std::unique_ptr<FrontEnd> frontEnd = module->makeWindowFrontEnd(window);
@@ -141,7 +148,7 @@ std::unique_ptr<FrontEnd> makeTerminal([[maybe_unused]] const Options& options, 
     if (const PictureModule* module = loadPictureModule(error)) {
       return std::make_unique<ModuleMatcher>(module->makeSymbolMatcher(), unloaded);
     }
-    std::cerr << "quirk: the pictures module did not load (" << error << "); pictures are drawn coarsely\n";
+    std::cerr << "quirk: " << error << "; pictures are drawn coarsely\n";
     return nullptr;
   };
   host.stderrHold = std::make_unique<StderrHold>();
@@ -233,9 +240,9 @@ std::vector<std::string> writeOutputs(const Options& options, Machine& machine) 
 // The command line over the user's settings file. The command line alone comes first,
 // so --help and --version work whatever the file says.
 Options readOptions(const std::vector<std::string>& args) {
-  Options options = parseOptions(args);
-  if (options.help || options.version) return options;
   const Environment env = hostEnvironment();
+  Options options = parseOptions(args, homeFolder(env));
+  if (options.help || options.version) return options;
   if (const auto settings = readSettingsFile(settingsFilePath(env), homeFolder(env))) {
     options = parseOptions(args, *settings);
   }

@@ -51,8 +51,7 @@ const void* loadTable(const char* file, const char* symbol, std::string& error) 
   }
   void* handle = ::dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
-    const char* why = ::dlerror();
-    error = why != nullptr ? why : std::string("cannot load ") + file;
+    error = loadTrouble(file, ::dlerror());
     return nullptr;
   }
   if (const void* table = ::dlsym(handle, symbol)) return table;
@@ -124,6 +123,28 @@ std::unique_ptr<Speaker> openHostSpeaker() {
 
 std::string moduleTrouble(std::string_view file, std::string_view trouble, std::string_view remedy) {
   return std::string(file) + " " + std::string(trouble) + " (" + std::string(remedy) + ")";
+}
+
+std::string loadTrouble(std::string_view file, const char* loaderError) {
+  // The packages that bring the libraries the modules link, by Debian's names; a library
+  // not here is named all the same.
+  static constexpr std::pair<std::string_view, std::string_view> kPackages[] = {
+      {"libSDL2-2.0.so.0", "libsdl2-2.0-0"}, {"libasound.so.2", "libasound2"},     {"libsndfile.so.1", "libsndfile1"},
+      {"libchafa.so.0", "libchafa0"},        {"libglib-2.0.so.0", "libglib2.0-0"}, {"libX11.so.6", "libx11-6"},
+  };
+  const std::string_view why = loaderError != nullptr ? loaderError : "";
+  // The loader says "libSDL2-2.0.so.0: cannot open shared object file: No such file or
+  // directory" of a library the module needs that is not there.
+  const std::size_t colon = why.find(": cannot open shared object file");
+  const std::string_view library = why.substr(0, colon);
+  if (colon == std::string_view::npos || library.empty() || library.find('/') != std::string_view::npos) {
+    return why.empty() ? "cannot load " + std::string(file) : std::string(why);
+  }
+  std::string remedy = "install the package that brings it";
+  for (const auto& [name, package] : kPackages) {
+    if (name == library) remedy = "install " + std::string(package);
+  }
+  return moduleTrouble(file, "cannot be loaded: " + std::string(library) + " is missing", remedy);
 }
 
 bool soundModuleFile(const std::filesystem::path& path) {

@@ -15,6 +15,9 @@ namespace quirk {
 //   quirk-window.so is damaged (reinstall the package)
 //   quirk-window.so cannot be loaded: libSDL2-2.0.so.0 is missing (install libsdl2-2.0-0)
 std::string moduleTrouble(std::string_view file, std::string_view trouble, std::string_view remedy);
+// The line for a module the loader refused, from its error: a library the module needs
+// that is missing names the package to install; anything else is the loader's words.
+std::string loadTrouble(std::string_view file, const char* loaderError);
 
 // Whether the file can be handed to the loader without risk: a regular file (a FIFO is
 // never opened, a device never read) whose ELF header, program and section headers,

@@ -81,11 +81,30 @@ The window's size and full screen are kept in ~/.local/state/quirk/window.
 namespace {
 
 // Where the arguments come from: a settings file line is one --name=value, and there a
-// switch takes on or off.
-enum class Source { commandLine, settingsFile };
+// switch takes on or off. A path is taken as the user wrote it: a leading ~ or ~/ is the
+// home folder, and in a settings file a relative path is taken from the file's folder,
+// wherever quirk was started.
+struct Source {
+  bool settingsFile = false;
+  std::filesystem::path home;    // none: a ~ stays as it is
+  std::filesystem::path folder;  // the settings file's
+};
 
-void readArgs(Options& options, const std::vector<std::string>& args, Source source) {
-  const bool fromFile = source == Source::settingsFile;
+std::string pathValue(const std::string& value, const Source& source) {
+  if (!source.home.empty() && (value == "~" || value.rfind("~/", 0) == 0))
+    return source.home.string() + value.substr(1);
+  if (source.settingsFile && !source.folder.empty() && !value.empty() && value[0] != '/') {
+    return (source.folder / value).string();
+  }
+  return value;
+}
+
+// An argument that is itself an option, where a value was wanted: "--disk --mute" is
+// far more likely a forgotten value than a folder named --mute.
+bool isOption(const std::string& arg) { return (arg.size() > 2 && arg.rfind("--", 0) == 0) || findOption(arg); }
+
+void readArgs(Options& options, const std::vector<std::string>& args, const Source& source) {
+  const bool fromFile = source.settingsFile;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     std::optional<std::string> inlineValue;
@@ -102,11 +121,15 @@ void readArgs(Options& options, const std::vector<std::string>& args, Source sou
       if (row->takesValue()) {
         if (inlineValue) {
           given.value = *inlineValue;
+        } else if (i + 1 < args.size() && isOption(args[i + 1])) {
+          throw OptionError("option " + given.shown + " needs a value, not the option " + quotedValue(args[i + 1]) +
+                            " (" + given.shown + "=VALUE takes any value)");
         } else if (i + 1 < args.size()) {
           given.value = args[++i];
         } else {
           throw OptionError("option " + given.shown + " needs a value");
         }
+        if (row->takesPath()) given.value = pathValue(given.value, source);
       } else if (fromFile) {
         // A switch in a settings file says on or off.
         given.value = inlineValue.value_or("");
@@ -133,53 +156,76 @@ void readArgs(Options& options, const std::vector<std::string>& args, Source sou
   }
 }
 
-// One line of a settings file as the option it stands for; nothing for a blank line or
-// a comment.
-std::optional<std::string> settingsLineAsArg(const std::string& line, const std::filesystem::path& home) {
-  std::string text = line;
-  if (const std::size_t hash = text.find('#');
-      hash == 0 || (hash != std::string::npos && (text[hash - 1] == ' ' || text[hash - 1] == '\t'))) {
-    text.erase(hash);
+// One line of a settings file as the option it stands for, its value out of its double
+// quotes; nothing for a blank line or a comment. A # starts a comment at the start of the
+// line or after a blank, outside the quotes.
+std::optional<std::string> settingsLineAsArg(std::string_view line) {
+  std::size_t equals = std::string_view::npos;
+  std::size_t end = line.size();
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      quoted = c != '"';
+    } else if (c == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      end = i;
+      break;
+    } else if (c == '=' && equals == std::string_view::npos) {
+      equals = i;
+    } else if (c == '"' && equals != std::string_view::npos &&
+               trimmed(line.substr(equals + 1, i - equals - 1)).empty()) {
+      quoted = true;
+    }
   }
-  text = std::string(trimmed(text));
+  const std::string_view text = trimmed(line.substr(0, end));
   if (text.empty()) return std::nullopt;
-  const std::size_t equals = text.find('=');
-  const std::string name =
-      equals == std::string::npos ? "" : std::string(trimmed(std::string_view(text).substr(0, equals)));
-  if (name.empty() || name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos ||
+  if (quoted) throw OptionError("a value in double quotes needs its closing quote: " + quotedValue(text));
+  const bool hasEquals = equals != std::string_view::npos && equals < end;
+  const std::string name = hasEquals ? std::string(trimmed(line.substr(0, equals))) : "";
+  if (name.empty() ||
+      name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") != std::string::npos ||
       name[0] == '-') {
     throw OptionError("expected name = value, not " + quotedValue(text));
   }
+  if (name != toLower(name)) throw OptionError("unknown setting " + quotedValue(name) + "; names are lower case");
   if (const OptionRow* row = findOption("--" + name); row != nullptr && !row->settingsFile) {
     throw OptionError("'" + name + "' cannot be set in a settings file");
   }
-  std::string value(trimmed(std::string_view(text).substr(equals + 1)));
-  // A leading ~ is the home folder, as a shell would have it.
-  if (!home.empty() && (value == "~" || value.rfind("~/", 0) == 0)) value = home.string() + value.substr(1);
+  std::string value(trimmed(line.substr(equals + 1, end - equals - 1)));
+  if (!value.empty() && value.front() == '"') {
+    if (value.size() < 2 || value.back() != '"') {
+      throw OptionError("expected a value in double quotes and nothing after it, not " + quotedValue(value));
+    }
+    value = value.substr(1, value.size() - 2);
+  }
   return "--" + name + "=" + value;
 }
 
 }  // namespace
 
-Options parseOptions(const std::vector<std::string>& args) {
+Options parseOptions(const std::vector<std::string>& args, const std::filesystem::path& home) {
   Options options;
-  readArgs(options, args, Source::commandLine);
+  readArgs(options, args, Source{false, home, {}});
   return options;
 }
 
 Options parseOptions(const std::vector<std::string>& args, const SettingsFile& settings) {
   Options options;
-  std::istringstream lines(settings.text);
+  std::string_view text = settings.text;
+  // A byte-order mark, as some editors write at the top of a UTF-8 file.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const Source fromFile{true, settings.home, settings.path.parent_path()};
+  std::istringstream lines{std::string(text)};
   int lineNumber = 0;
   for (std::string line; std::getline(lines, line);) {
     ++lineNumber;
     try {
-      if (const auto arg = settingsLineAsArg(line, settings.home)) readArgs(options, {*arg}, Source::settingsFile);
+      if (const auto arg = settingsLineAsArg(line)) readArgs(options, {*arg}, fromFile);
     } catch (const OptionError& error) {
       throw OptionError(settings.path.string() + ":" + std::to_string(lineNumber) + ": " + error.what());
     }
   }
-  readArgs(options, args, Source::commandLine);
+  readArgs(options, args, Source{false, settings.home, {}});
   return options;
 }
 

@@ -26,6 +26,7 @@ struct Options {
   std::optional<bool> sound;       // --sound or --mute; none: on, but off over SSH in a terminal
   std::optional<int> scale;        // window: integer scale of the 4:3 picture; none: as remembered
   std::optional<bool> fullscreen;  // window: said on or off; none: as remembered
+  bool fill = false;               // window: the largest 4:3 size, whole scales or not
   std::optional<bool> doubleWidth;
   std::optional<TerminalGraphics> terminalGraphics;
   bool help = false;
@@ -54,9 +55,12 @@ struct SettingsFile {
   std::filesystem::path home;  // what a leading ~ in a value stands for; none when empty
 };
 
-Options parseOptions(const std::vector<std::string>& args);
+// The command line; a leading ~ or ~/ in a path is the home folder, when one is given.
+Options parseOptions(const std::vector<std::string>& args, const std::filesystem::path& home = {});
 // The command line over the settings file's defaults: the command line wins. A bad line
-// is an OptionError naming the file and the line.
+// is an OptionError naming the file and the line. In the file a value may stand in
+// double quotes, a relative path is taken from the file's folder, and a leading
+// byte-order mark is skipped.
 Options parseOptions(const std::vector<std::string>& args, const SettingsFile& settings);
 std::string usageText();
 

@@ -129,7 +129,8 @@ const OptionRow kOptions[] = {
        o.machine.mute = true;
      }},
     {"scale", "N",
-     "window: integer scale of the 320x240 picture\n(default: the size it was left at, else the largest that fits)",
+     "window: integer scale of the 320x240 picture, at most N, brought\ndown to what fits the screen "
+     "(default: the size it was left\nat, else the largest that fits)",
      true,
      [](Options& o, const OptionGiven& g) {
        o.scale = parseInt(g.value, 10, 1, kMaxScale,
@@ -137,6 +138,8 @@ const OptionRow kOptions[] = {
      }},
     {"fullscreen", "", "window: start full screen (default: as it was left)", true,
      [](Options& o, const OptionGiven& g) { o.fullscreen = g.on; }},
+    {"fill", "", "window: fill it at 4:3 by nearest neighbour, not only at whole scales", true,
+     [](Options& o, const OptionGiven& g) { o.fill = g.on; }},
     {"double-width", "on|off", "terminal: force double-width lines on or off", true,
      [](Options& o, const OptionGiven& g) { o.doubleWidth = onOrOff(g); }},
     {"terminal-graphics", "kitty|sixel|symbols", "terminal: how graphics modes are drawn", true,

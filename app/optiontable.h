@@ -29,6 +29,9 @@ struct OptionRow {
   bool listed = true;           // false: shown within another row's usage ("--help, --version")
 
   bool takesValue() const { return !valueSyntax.empty(); }
+  // A value named DIR or FILE is a path: a leading ~ or ~/ is the home folder, and in
+  // quirk.conf a relative one is taken from the file's folder.
+  bool takesPath() const { return valueSyntax == "DIR" || valueSyntax.starts_with("FILE"); }
   std::string usageColumn() const;  // "--disk DIR"
 };
 

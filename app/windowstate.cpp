@@ -89,6 +89,7 @@ void writeWindowState(const std::filesystem::path& path, const WindowState& stat
 
 void startWindowFrom(WindowOptions& window, const Options& options, const std::optional<WindowState>& remembered) {
   window.scale = options.scale;
+  window.fill = options.fill;
   if (remembered) window.size = remembered->size;
   window.fullscreen = options.fullscreen.value_or(!options.scale && remembered && remembered->fullscreen);
 }

@@ -10,7 +10,7 @@
 # - C++20 without extensions;
 # - the source folder as the include root, so headers are named "machine/screen.h";
 # - -Wall -Wextra -Wshadow -Wmissing-declarations, and -Werror with QUIRK_WERROR (CI turns
-#   it on);
+#   it on, the package's build too);
 # - with GCC's optimised builds with debug info, no variable-location tracking: a sixth
 #   less compile time for the same types and lines in the debugger (left out with
 #   QUIRK_CLANG_TIDY, which reads the same command line and knows no such flag);
@@ -51,6 +51,11 @@ function(quirk_set_options target)
   else()
     target_compile_options(
       ${target} PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<CONFIG:RelWithDebInfo>>:-fno-var-tracking-assignments>)
+    # GCC 12 and 13, optimising as the package is built (-O3), see overlapping copies
+    # inside libstdc++'s own std::string code where there are none (GCC bugs 105329,
+    # 105651): -Wrestrict is off for them alone.
+    target_compile_options(
+      ${target} PRIVATE $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,14>>:-Wno-restrict>)
   endif()
   if(QUIRK_SANITIZE OR QUIRK_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,13 +33,22 @@ struct WindowState {
 
 // How the window starts and what its own keys reach.
 struct WindowOptions {
-  std::optional<int> scale;        // whole multiples of 320x240; none: size, else the largest that fits the desktop
+  std::optional<int> scale;        // at most this whole multiple of 320x240; none: size, else the largest that fits
   std::optional<WindowSize> size;  // made to fit the desktop
   bool fullscreen = false;
+  bool fill = false;  // the largest 4:3 size by nearest neighbour, not only whole scales
   // Told once, as the window closes, how it was left.
   std::function<void(const WindowState&)> closing;
-  // Where a screenshot goes when the user has no pictures folder.
+  // Where a screenshot goes when the user has no pictures folder: the home folder.
   std::filesystem::path screenshotFallback;
+  // The environment the pictures folder is found from; empty: the process's own.
+  std::function<const char*(const char*)> environment;
+  // How long a notice (where F12 put the picture) stays over the picture.
+  std::chrono::milliseconds noticeTime{4000};
+  // The process ends soon after the machine is off (quirk itself): at power-off the
+  // window is only taken off the screen, and the rest left to the exit, so no call into
+  // an X server that is going away can hold the exit up.
+  bool endsWithProcess = false;
   // The mute key: turns the host's sound off or back on and says whether it is now on;
   // empty when there is no speaker to turn.
   std::function<bool()> toggleSound;

@@ -19,13 +19,10 @@ constexpr int kChooserColumn = 25;
 void startUp(Setup& setup) {
   Runtime& rt = setup.rt;
 
-  // Defaults; monitor and metric start at 0 like every number.
-  Settings& s = setup.settings;
-  s.highlightColor = 14;
-  s.mouse = 0;
-  s.sound = 1;
-  s.driveSpec = "A:";
-  s.extraFlag = 1;
+  // Defaults; monitor and metric start at 0 like every number. Made whole, not assigned
+  // field by field over the empty answers.
+  setup.settings = Settings{
+      .monitor = 0, .sound = 1, .highlightColor = 14, .driveSpec = "A:", .extraFlag = 1, .mouse = 0, .metric = 0};
 
   rt.keyLabelsOff();
   rt.setScreenMode(1);

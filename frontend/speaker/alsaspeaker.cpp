@@ -1,15 +1,20 @@
 #include "frontend/speaker/alsaspeaker.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
+#include <filesystem>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "frontend/host/squarewave.h"
+#include "frontend/speaker/residentpages.h"
 
 namespace quirk {
 namespace {
@@ -20,6 +25,10 @@ constexpr unsigned kLatencyUs = 16000;
 // Silence played on after a tone before the device stops, so tones with short gaps
 // between them run on one stream.
 constexpr int kHangoverMs = 200;
+// After this long with no tone the device is closed: a sound server keeps a client's
+// stream, and the threads that serve it, busy for as long as it is open. Opening it
+// again for the next tone takes a few milliseconds.
+constexpr std::chrono::milliseconds kIdleBeforeClosing{1000};
 
 // ALSA reports to stderr what it tries and fails while it reads its configuration;
 // quirk says once on its own that the machine runs silently.
@@ -37,7 +46,7 @@ class AlsaSpeaker final : public Speaker {
     }
     wake_.notify_one();
     if (thread_.joinable()) thread_.join();
-    if (pcm_ != nullptr) snd_pcm_close(pcm_);
+    closeDevice();
   }
 
   bool open();
@@ -47,11 +56,16 @@ class AlsaSpeaker final : public Speaker {
  private:
   using Clock = std::chrono::steady_clock;
 
+  bool openDevice();
+  void closeDevice();
   void run();
   bool play();
   bool write(std::vector<float>& samples);
 
   snd_pcm_t* pcm_ = nullptr;
+  // libasound, this module and what the device brought in (a sound server's client
+  // libraries): their pages are let go of while the device is closed.
+  std::set<std::string> soundLibraries_;
   bool floatSamples_ = true;
   snd_pcm_uframes_t bufferFrames_ = 0;
   snd_pcm_uframes_t periodFrames_ = 0;
@@ -64,6 +78,7 @@ class AlsaSpeaker final : public Speaker {
   Clock::time_point toneStart_;
   int lateHz_ = 0;
   long lateFrames_ = 0;
+  bool unheard_ = false;  // the device would not open for this tone: waiting for the next
   bool quit_ = false;
   std::thread thread_;
   // The audio thread's own.
@@ -71,25 +86,57 @@ class AlsaSpeaker final : public Speaker {
   std::vector<std::int16_t> converted_;
 };
 
+// The file a function of a loaded library is in, as /proc/self/maps names it.
+std::string libraryOf(const void* function) {
+  Dl_info info{};
+  if (::dladdr(function, &info) == 0 || info.dli_fname == nullptr) return {};
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::canonical(info.dli_fname, ec);
+  return ec ? std::string() : path.string();
+}
+
 bool AlsaSpeaker::open() {
   snd_lib_error_set_handler(&quiet);
+  const std::set<std::string> before = mappedFiles();
+  if (!openDevice()) return false;
+  for (const std::string& file : mappedFiles()) {
+    if (before.count(file) == 0) soundLibraries_.insert(file);
+  }
+  for (const void* function :
+       {reinterpret_cast<const void*>(&snd_pcm_open), reinterpret_cast<const void*>(&makeAlsaSpeaker)}) {
+    if (std::string file = libraryOf(function); !file.empty()) soundLibraries_.insert(file);
+  }
+  thread_ = std::thread([this] { run(); });
+  return true;
+}
+
+bool AlsaSpeaker::openDevice() {
   if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
     pcm_ = nullptr;
     return false;
   }
   // Floats where the device path converts them, else 16 bits; the plug layer resamples.
+  floatSamples_ = true;
   if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_FLOAT, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRateHz, 1, kLatencyUs) <
       0) {
     floatSamples_ = false;
     if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRateHz, 1, kLatencyUs) <
         0) {
+      closeDevice();
       return false;
     }
   }
-  if (snd_pcm_get_params(pcm_, &bufferFrames_, &periodFrames_) < 0 || periodFrames_ == 0) return false;
+  if (snd_pcm_get_params(pcm_, &bufferFrames_, &periodFrames_) < 0 || periodFrames_ == 0) {
+    closeDevice();
+    return false;
+  }
   snd_pcm_drop(pcm_);
-  thread_ = std::thread([this] { run(); });
   return true;
+}
+
+void AlsaSpeaker::closeDevice() {
+  if (pcm_ != nullptr) snd_pcm_close(pcm_);
+  pcm_ = nullptr;
 }
 
 void AlsaSpeaker::start(int frequencyHz) {
@@ -98,6 +145,7 @@ void AlsaSpeaker::start(int frequencyHz) {
     frequencyHz_ = frequencyHz;
     toneSeen_ = false;
     toneStart_ = Clock::now();
+    unheard_ = false;
   }
   wake_.notify_one();
 }
@@ -114,12 +162,31 @@ void AlsaSpeaker::stop() {
 
 void AlsaSpeaker::run() {
   for (;;) {
+    bool idle = false;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return quit_ || frequencyHz_ != 0 || lateFrames_ > 0; });
+      const auto toneWaiting = [this] { return quit_ || (!unheard_ && (frequencyHz_ != 0 || lateFrames_ > 0)); };
+      if (pcm_ != nullptr) {
+        idle = !wake_.wait_for(lock, kIdleBeforeClosing, toneWaiting);
+      } else {
+        wake_.wait(lock, toneWaiting);
+      }
       if (quit_) return;
     }
-    if (!play()) return;  // the device failed for good: silent from here on
+    if (idle) {
+      closeDevice();
+      releaseCleanPages(soundLibraries_);
+      continue;
+    }
+    // A device that will not open now (the sound server gone) leaves this tone unheard;
+    // the next one tries again.
+    if ((pcm_ == nullptr && !openDevice()) || !play()) {
+      closeDevice();
+      std::lock_guard lock(mutex_);
+      unheard_ = true;
+      toneSeen_ = true;
+      lateFrames_ = 0;
+    }
   }
 }
 

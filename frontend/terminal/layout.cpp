@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/host/picturefit.h"
 #include "machine/screen.h"
 
 namespace quirk {
@@ -43,26 +44,49 @@ bool sameRows(const Screen& screen, int row, int other) {
 
 }  // namespace
 
-TextLayout textLayout(const TerminalSize& size, bool doubleWidth) {
+int TextLayout::shownRow(int row) const {
+  int shown = row;
+  for (int above = 1; above < row; ++above) shown -= leftOut[above] ? 1 : 0;
+  return shown;
+}
+
+TextLayout textLayout(const TerminalSize& size, bool doubleWidth, const Screen& screen) {
   TextLayout layout;
   layout.doubleWidth = doubleWidth;
   layout.neededColumns = doubleWidth ? 2 * kColumns : kColumns;
-  layout.neededRows = kRows - 1;
-  layout.fits = size.columns >= layout.neededColumns && size.rows >= layout.neededRows;
-  layout.rowsShown = size.rows >= kRows ? kRows : kRows - 1;
+  layout.rowsShown = std::clamp(size.rows, 1, kRows);
+  const int lacking = kRows - layout.rowsShown;
+  bool rowsFit = true;
+  if (screen.graphics()) {
+    // A picture fits any rows but one: a sixel image there would scroll the screen.
+    layout.neededRows = 2;
+    rowsFit = size.rows >= layout.neededRows;
+  } else {
+    const std::vector<int> rows = rowsLeftOut(screen, lacking);
+    rowsFit = static_cast<int>(rows.size()) == lacking;
+    if (rowsFit) {
+      for (int row : rows) layout.leftOut[row] = true;
+    }
+    // The message names a size that shows this screen, and 24 rows show every one.
+    const int fewest = kRows - static_cast<int>(rowsLeftOut(screen, kRows).size());
+    layout.neededRows = std::max(fewest, std::min(size.rows, kRows - 1));
+  }
+  layout.fits = size.columns >= layout.neededColumns && size.rows >= 1 && rowsFit;
   layout.lineWidth = doubleWidth ? size.columns / 2 : size.columns;
   layout.top = 1 + std::max(0, (size.rows - layout.rowsShown) / 2);
   layout.left = 1 + std::max(0, (layout.lineWidth - kColumns) / 2);
   return layout;
 }
 
-int rowLeftOut(const Screen& screen) {
+std::vector<int> rowsLeftOut(const Screen& screen, int count) {
   const int cursorRow = screen.cursorRow();
-  for (int row = kRows; row >= 1; --row) {
+  std::vector<int> rows;
+  for (int row = kRows; row >= 1 && static_cast<int>(rows.size()) < count; --row) {
     if (row == cursorRow) continue;
-    if (blankRow(screen, row) || (row > 1 && sameRows(screen, row, row - 1))) return row;
+    if (blankRow(screen, row) || (row > 1 && sameRows(screen, row, row - 1))) rows.insert(rows.begin(), row);
   }
-  return cursorRow == kRows ? 1 : kRows;
+  if (rows.empty() && count > 0) rows.push_back(cursorRow == kRows ? 1 : kRows);
+  return rows;
 }
 
 PictureLayout pictureLayout(const TerminalSize& size) {
@@ -87,29 +111,29 @@ PictureLayout pictureLayout(const TerminalSize& size) {
   return layout;
 }
 
-ImageLayout imageLayout(const TerminalSize& size, int rowsSpare, int maxScale) {
+ImageLayout imageLayout(const TerminalSize& size, bool doubleWidth, const ImageBounds& bounds) {
   ImageLayout layout;
-  const int columns = std::max(1, size.columns);
-  const int rows = std::max(1, size.rows - rowsSpare);
+  const int terminalColumns = std::max(1, size.columns);
+  const int terminalRows = std::max(1, size.rows);
   const CellPixels cell = cellPixels(size);
   layout.pixelsKnown = cell.known;
   layout.cellWidth = cell.width;
   layout.cellHeight = cell.height;
+  // The text screens' cells, centred as they are.
+  const int columns = std::min(terminalColumns, doubleWidth ? 2 * kColumns : kColumns);
+  int rows = std::min(terminalRows, kRows);
+  const int top = 1 + (terminalRows - rows) / 2;
+  if (bounds.keepOffLastRow && top + rows - 1 == terminalRows) rows = std::max(1, rows - 1);
   // In 64-bit: a terminal may claim any size up to 65535 pixels a cell.
-  const long long roomWidth = static_cast<long long>(columns) * layout.cellWidth;
-  const long long roomHeight = static_cast<long long>(rows) * layout.cellHeight;
-  const long long scale = std::min({roomWidth / kWidth, roomHeight / 240, static_cast<long long>(maxScale)});
-  if (scale >= 1) {
-    layout.width = static_cast<int>(kWidth * scale);
-    layout.height = static_cast<int>(240 * scale);
-  } else {
-    layout.width = static_cast<int>(std::max(1LL, std::min(roomWidth, roomHeight * 4 / 3)));
-    layout.height = std::max(1, layout.width * 3 / 4);
-  }
+  const long long roomWidth = std::min<long long>(static_cast<long long>(columns) * layout.cellWidth, bounds.maxWidth);
+  const long long roomHeight = std::min<long long>(static_cast<long long>(rows) * layout.cellHeight, bounds.maxHeight);
+  const PictureSize picture = fitPicture(roomWidth, roomHeight, PictureFit::fill);
+  layout.width = picture.width;
+  layout.height = picture.height;
   layout.columns = std::min(columns, (layout.width + layout.cellWidth - 1) / layout.cellWidth);
   layout.rows = std::min(rows, (layout.height + layout.cellHeight - 1) / layout.cellHeight);
-  layout.left = 1 + (columns - layout.columns) / 2;
-  layout.top = 1 + (rows - layout.rows) / 2;
+  layout.left = 1 + (terminalColumns - layout.columns) / 2;
+  layout.top = top + (rows - layout.rows) / 2;
   return layout;
 }
 

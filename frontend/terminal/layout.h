@@ -1,8 +1,11 @@
 #pragma once
 
-namespace quirk {
+#include <array>
+#include <vector>
 
-class Screen;
+#include "machine/screen.h"
+
+namespace quirk {
 
 // The terminal's size in cells and, where it tells, in pixels.
 struct TerminalSize {
@@ -14,25 +17,32 @@ struct TerminalSize {
 };
 
 // Where the 40x25 text screen sits in the terminal. Columns count character positions:
-// on a double-width line one position is two terminal columns. A terminal of 24 rows
-// shows 24 of the 25 (see rowLeftOut).
+// on a double-width line one position is two terminal columns. A terminal of fewer than
+// 25 rows leaves out as many as it lacks (see rowsLeftOut), when the screen has them to
+// spare; a graphics screen is a picture, which fits any number of rows.
 struct TextLayout {
   bool doubleWidth = false;
   bool fits = false;
   int neededColumns = 40;
-  int neededRows = 24;
+  int neededRows = 24;  // the fewest this screen shows in, and no fewer than 24 while the terminal has them
   int rowsShown = 25;
-  int top = 1;         // terminal row of the first row shown
-  int left = 1;        // character position of screen column 1
-  int lineWidth = 80;  // character positions on a line
+  std::array<bool, kRows + 1> leftOut{};  // by screen row, 1 to 25
+  int top = 1;                            // terminal row of the first row shown
+  int left = 1;                           // character position of screen column 1
+  int lineWidth = 80;                     // character positions on a line
+
+  // The row of the grid (1 to rowsShown) that shows a screen row that is not left out.
+  int shownRow(int row) const;
 };
 
-TextLayout textLayout(const TerminalSize& size, bool doubleWidth);
+TextLayout textLayout(const TerminalSize& size, bool doubleWidth, const Screen& screen);
 
-// The screen row a terminal of 24 rows leaves out: the lowest row, other than the
-// cursor's, that is blank (only blanks, on one background) or the same as the row above
-// it; when there is none, row 25, or row 1 when the cursor is on row 25.
-int rowLeftOut(const Screen& screen);
+// The `count` screen rows a short terminal leaves out, top to bottom: the lowest rows,
+// other than the cursor's, that are blank (only blanks, on one background) or the same
+// as the row above them. A screen with none such still loses one row: row 25, or row 1
+// when the cursor is on row 25. Fewer than `count` when the screen has not so many to
+// spare: it cannot be shown in that terminal.
+std::vector<int> rowsLeftOut(const Screen& screen, int count);
 
 // Where a 4:3 picture sits, in cells.
 struct PictureLayout {
@@ -47,10 +57,10 @@ struct PictureLayout {
 // Fits the PC's 4:3 picture of block symbols into the terminal, centred.
 PictureLayout pictureLayout(const TerminalSize& size);
 
-// Where a sixel or kitty image goes: the PC's screen at the largest whole-number scale
-// of 320x240 (4:3) that fits, up to `maxScale`, so every PC pixel is the same size and
-// the image stays small whatever size the terminal claims. Smaller terminals get the
-// largest 4:3 image that fits. Centred on whole cells; the cells it leaves are margin.
+// Where a sixel or kitty image goes: over the pixels the text screens take (80 columns
+// with double-width lines, else 40, by 25 rows or as many as there are), at the size
+// the picture scaling rule gives (PictureFit::fill), so the splash is as large as the
+// screens about it. Centred on whole cells; the cells it leaves are margin.
 struct ImageLayout {
   int top = 1;  // the cell of the image's top-left corner
   int left = 1;
@@ -64,13 +74,19 @@ struct ImageLayout {
   bool operator==(const ImageLayout&) const = default;
 };
 
-// xterm draws no sixel image over 1000x1000 pixels unless set up to; kitty has no limit
-// but the time to compress a large image.
-inline constexpr int kMaxSixelScale = 3;
-inline constexpr int kMaxKittyScale = 6;
+// What a kind of image may take, whatever size the terminal claims for its cells.
+struct ImageBounds {
+  int maxWidth = 0;  // pixels
+  int maxHeight = 0;
+  bool keepOffLastRow = false;
+};
 
-// `rowsSpare` rows are kept free at the bottom (a sixel image that touched the last row
-// would scroll the screen).
-ImageLayout imageLayout(const TerminalSize& size, int rowsSpare, int maxScale);
+// xterm draws no sixel image over 1000x1000 pixels unless set up to, and a sixel image
+// that touched the last row would scroll the screen; kitty has no limit but the time to
+// compress a large image.
+inline constexpr ImageBounds kSixelBounds{1000, 1000, true};
+inline constexpr ImageBounds kKittyBounds{1920, 1440, false};
+
+ImageLayout imageLayout(const TerminalSize& size, bool doubleWidth, const ImageBounds& bounds);
 
 }  // namespace quirk

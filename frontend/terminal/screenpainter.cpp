@@ -89,16 +89,17 @@ void ScreenPainter::setColors(ColorDepth colors, std::string& out) {
 }
 
 std::string ScreenPainter::tooSmallMessage() const {
-  const TextLayout layout = textLayout(size_, config_.doubleWidth);
+  const TextLayout layout = textLayout(size_, config_.doubleWidth, latest_ ? *latest_ : Screen());
   return "Please make the terminal at least " + std::to_string(layout.neededColumns) + "x" +
          std::to_string(layout.neededRows) + " (now " + std::to_string(size_.columns) + "x" +
          std::to_string(size_.rows) + "), or run quirk --display window";
 }
 
 void ScreenPainter::draw(std::string& out) {
-  const TextLayout layout = textLayout(size_, config_.doubleWidth);
+  const TextLayout layout = textLayout(size_, config_.doubleWidth, *latest_);
   if (!layout.fits) {
-    if (shown_ != Shown::message || dirty_) drawMessage(out);
+    // What the message asks for depends on the screen, as rows to spare differ.
+    if (shown_ != Shown::message || dirty_ || tooSmallMessage() != messageShown_) drawMessage(out);
   } else if (latest_->graphics()) {
     drawPicture(out);
   } else {
@@ -149,7 +150,8 @@ void ScreenPainter::drawMessage(std::string& out) {
   clearAll(out, false);
   setCursorShown(out, false);
   const int width = std::max(1, size_.columns);
-  const std::vector<std::string> lines = wrapWords(tooSmallMessage(), static_cast<std::size_t>(width));
+  messageShown_ = tooSmallMessage();
+  const std::vector<std::string> lines = wrapWords(messageShown_, static_cast<std::size_t>(width));
   int row = std::max(1, (size_.rows - static_cast<int>(lines.size())) / 2 + 1);
   for (const std::string& line : lines) {
     if (row > std::max(1, size_.rows)) break;
@@ -176,22 +178,21 @@ void ScreenPainter::drawText(std::string& out, const TextLayout& layout) {
     paintMargins(out, layout.top, layout.left, kColumns, layout.rowsShown, layout.lineWidth);
     shown_ = Shown::text;
   }
-  const int leftOut = layout.rowsShown < kRows ? rowLeftOut(*latest_) : 0;
-  auto shownRow = [leftOut](int row) { return leftOut != 0 && row > leftOut ? row - 1 : row; };
   std::vector<TerminalCell> cells(static_cast<std::size_t>(layout.rowsShown) * kColumns);
-  for (int row = 1; row <= kRows; ++row) {
-    if (row == leftOut) continue;
+  for (int row = 1, shown = 0; row <= kRows; ++row) {
+    if (layout.leftOut[row]) continue;
     for (int column = 1; column <= kColumns; ++column) {
       const Cell& cell = latest_->cell(row, column);
-      cells[(shownRow(row) - 1) * kColumns + (column - 1)] = {cp437ToUnicode(cell.ch), cell.fg, cell.bg};
+      cells[static_cast<std::size_t>(shown) * kColumns + (column - 1)] = {cp437ToUnicode(cell.ch), cell.fg, cell.bg};
     }
+    ++shown;
   }
   writeGrid(out, cells, kColumns, layout.rowsShown, layout.top, layout.left, layout.lineWidth);
 
   // The terminal's cursor goes where the PC's is, shown or not: there it follows the
   // chooser's bar, for screen readers and for eyes that track it.
   const auto [cursorRow, cursorColumn] = cursorPlace(*latest_, latestCursor_);
-  const int row = layout.top + shownRow(cursorRow) - 1;
+  const int row = layout.top + layout.shownRow(cursorRow) - 1;
   const int position = layout.left + cursorColumn - 1;
   if (cursorRow_ != row || cursorPosition_ != position) {
     appendMoveTo(out, row, position);
@@ -238,8 +239,7 @@ void ScreenPainter::drawSymbols(std::string& out) {
 
 void ScreenPainter::drawImage(std::string& out) {
   const bool sixel = config_.graphics == TerminalGraphics::sixel;
-  // A sixel image that touched the last row would scroll the screen.
-  const ImageLayout layout = sixel ? imageLayout(size_, 1, kMaxSixelScale) : imageLayout(size_, 0, kMaxKittyScale);
+  const ImageLayout layout = imageLayout(size_, config_.doubleWidth, sixel ? kSixelBounds : kKittyBounds);
   shown_ = Shown::image;
   if (!picture_) picture_ = std::make_unique<ColorFrame>();
   const std::vector<PixelRect> changed = updateShownPixels(*latest_, *picture_, pictureDrawn());

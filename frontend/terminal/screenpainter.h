@@ -115,6 +115,7 @@ class ScreenPainter {
 
   // What the terminal shows.
   Shown shown_ = Shown::nothing;
+  std::string messageShown_;  // while shown_ is Shown::message
   std::vector<TerminalCell> shadow_;
   int shadowColumns_ = 0;
   int shadowRows_ = 0;

@@ -251,12 +251,15 @@ TerminalDevice::~TerminalDevice() {
 
 void TerminalDevice::enterModes() {
   termios raw = gShared.original;
-  // Keys one by one, unechoed; Ctrl-S/Ctrl-Q reach the machine. ISIG stays, so Ctrl-C,
-  // Ctrl-Z and Ctrl-\ arrive as signals.
+  // Keys one by one, unechoed; Ctrl-S/Ctrl-Q reach the machine. ISIG stays, so Ctrl-Z
+  // and Ctrl-\ arrive as signals. Ctrl-C comes as a key: as a signal it would reach
+  // every process in the foreground group, and a make or script that started quirk
+  // would end on it as though it had failed, where quirk powers off cleanly.
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;
   // Continued in the background (bg), this stops us with SIGTTOU until the shell's fg.
   tcsetattr(inFd_, TCSADRAIN, &raw);
   gShared.active = 1;

@@ -2,7 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace quirk {
+namespace {
+
+constexpr char kCtrlC = 3;
+
+}  // namespace
 
 PainterConfig choosePainterConfig(const TerminalOptions& options, const TerminalEnvironment& env,
                                   const TerminfoEntry& terminfo) {
@@ -119,6 +126,12 @@ void TerminalFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadli
     looked = true;
     decoder_.feed(input, Clock::now(), keys_);
     takeAnswers();
+    // Ctrl-C, which the terminal hands over as a key (see TerminalDevice).
+    const auto interrupt = std::find(keys_.begin(), keys_.end(), KeyPress::character(kCtrlC));
+    if (interrupt != keys_.end()) {
+      keys_.erase(interrupt, keys_.end());
+      powerOffAsked_ = true;
+    }
   }
   for (const KeyPress& key : keys_) sink.keyPressed(key);
   keys_.clear();

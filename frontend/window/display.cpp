@@ -80,13 +80,13 @@ int noteError(Display*, XErrorEvent* error) {
   return 0;
 }
 
+// Called where Xlib would exit: returning leaves the display dead, every later call a no-op.
+void stayAlive(Display*, void*) { markLost(); }
+
 int noteConnectionLost(Display*) {
   markLost();
   return 0;
 }
-
-// Called where Xlib would exit: returning leaves the display dead, every later call a no-op.
-void stayAlive(Display*, void*) { markLost(); }
 
 // With SDL_SYSWMEVENT on, every X event comes as one, mouse motion too: only the
 // window's destruction may wake the machine, and it stays in the queue to do so.
@@ -146,5 +146,26 @@ void guardDisplay(SDL_Window* window) {
 }
 
 bool displayLost() { return lost; }
+
+int displayConnectionFd(SDL_Window* window) {
+#ifdef QUIRK_X11
+  SDL_SysWMinfo info{};
+  if (windowInfo(window, info) && info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+#else
+  (void)window;
+#endif
+  return -1;
+}
+
+void hideWithoutWaiting(SDL_Window* window) {
+#ifdef QUIRK_X11
+  SDL_SysWMinfo info{};
+  if (lost || !windowInfo(window, info) || info.subsystem != SDL_SYSWM_X11) return;
+  XUnmapWindow(info.info.x11.display, info.info.x11.window);
+  XFlush(info.info.x11.display);
+#else
+  (void)window;
+#endif
+}
 
 }  // namespace quirk

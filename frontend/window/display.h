@@ -18,4 +18,13 @@ bool gpuRendering(SDL_Window* window);
 void guardDisplay(SDL_Window* window);
 bool displayLost();
 
+// The descriptor of the window's connection to its display server, readable when the
+// server has something for the window, for a wait that also watches descriptors of its
+// own; -1 where SDL alone can wait for the display (any server but X).
+int displayConnectionFd(SDL_Window* window);
+
+// Takes the window off the screen without waiting for the server to say it has: a wait
+// for a server that is going away may never end.
+void hideWithoutWaiting(SDL_Window* window);
+
 }  // namespace quirk

@@ -4,23 +4,12 @@
 
 namespace quirk {
 
-SDL_Rect pictureRect(int width, int height) {
-  SDL_Rect rect{0, 0, width, height};
-  const int scale = std::min(width / kShownWidth, height / kShownHeight);
-  if (scale >= 1) {
-    rect.w = kShownWidth * scale;
-    rect.h = kShownHeight * scale;
-  } else if (static_cast<long long>(width) * kShownHeight > static_cast<long long>(height) * kShownWidth) {
-    rect.w = static_cast<int>(static_cast<long long>(height) * kShownWidth / kShownHeight);
-  } else {
-    rect.h = static_cast<int>(static_cast<long long>(width) * kShownHeight / kShownWidth);
-  }
-  rect.x = (width - rect.w) / 2;
-  rect.y = (height - rect.h) / 2;
-  return rect;
+SDL_Rect pictureRect(int width, int height, PictureFit fit) {
+  const PictureSize size = fitPicture(width, height, fit);
+  return SDL_Rect{(width - size.width) / 2, (height - size.height) / 2, size.width, size.height};
 }
 
-int pictureScale(const SDL_Rect& picture) { return picture.w % kShownWidth == 0 ? picture.w / kShownWidth : 0; }
+int pictureScale(const SDL_Rect& picture) { return wholeScaleOf({picture.w, picture.h}); }
 
 std::vector<int> sourceLines(int shown, int source) {
   std::vector<int> lines(static_cast<std::size_t>(std::max(shown, 0)));

@@ -5,18 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "frontend/host/picturefit.h"
 #include "machine/screen.h"
 
 namespace quirk {
 
-// The PC's monitor showed its 320x200 at 4:3, so a pixel is 1.2 times as tall as wide.
-inline constexpr int kShownWidth = kWidth;
-inline constexpr int kShownHeight = kWidth * 3 / 4;  // 240
-
-// Where the picture goes in a drawable: the largest whole multiple of 320x240 that
-// fits, centred, so every pixel column is equally wide and rows differ by at most one;
-// where not even 320x240 fits, the largest 4:3 rectangle.
-SDL_Rect pictureRect(int width, int height);
+// Where the picture goes in a drawable, centred: by default the largest whole multiple
+// of 320x240 that fits, so every pixel column is equally wide and rows differ by at
+// most one; where not even 320x240 fits, the largest 4:3 rectangle.
+SDL_Rect pictureRect(int width, int height, PictureFit fit = PictureFit::wholeScales);
 
 // The whole multiple of 320x240 a picture rectangle shows; 0 below 320x240.
 int pictureScale(const SDL_Rect& picture);

@@ -15,7 +15,7 @@ static_assert(sizeof(Rgb) == 3, "a Frame uploads as packed RGB24");
 
 class RendererPresenter final : public Presenter {
  public:
-  explicit RendererPresenter(SDL_Renderer* renderer) : renderer_(renderer) {}
+  RendererPresenter(SDL_Renderer* renderer, PictureFit fit) : renderer_(renderer), fit_(fit) {}
   RendererPresenter(const RendererPresenter&) = delete;
   RendererPresenter& operator=(const RendererPresenter&) = delete;
   ~RendererPresenter() override {
@@ -44,7 +44,7 @@ class RendererPresenter final : public Presenter {
     int height = 0;
     if (texture_ == nullptr || !outputSize(width, height)) return;
     upload(frame);
-    const SDL_Rect picture = pictureRect(width, height);
+    const SDL_Rect picture = pictureRect(width, height, fit_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
@@ -83,6 +83,7 @@ class RendererPresenter final : public Presenter {
   }
 
   SDL_Renderer* renderer_;
+  PictureFit fit_;
   SDL_Texture* texture_ = nullptr;
   int firstChanged_ = 0;  // rows to upload before the next present
   int endChanged_ = kHeight;
@@ -93,7 +94,7 @@ class RendererPresenter final : public Presenter {
 // row, so whole changed rows would be the whole picture again.
 class SurfacePresenter final : public Presenter {
  public:
-  explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+  SurfacePresenter(SDL_Window* window, PictureFit fit) : window_(window), fit_(fit) {}
 
   void changed(const Bands& bands) override {
     for (int y = 0; y < kHeight; ++y) dirtyBands_[y] |= bands[y];
@@ -113,6 +114,7 @@ class SurfacePresenter final : public Presenter {
   void paintConverted(SDL_Surface& surface, const ColorFrame& frame);
 
   SDL_Window* window_;
+  PictureFit fit_;
   Bands dirtyBands_{};
   bool whole_ = true;
   int surfaceWidth_ = -1;
@@ -129,7 +131,7 @@ class SurfacePresenter final : public Presenter {
 void SurfacePresenter::layout(const SDL_Surface& surface) {
   surfaceWidth_ = surface.w;
   surfaceHeight_ = surface.h;
-  picture_ = pictureRect(surface.w, surface.h);
+  picture_ = pictureRect(surface.w, surface.h, fit_);
   sourceColumns_ = sourceLines(picture_.w, kWidth);
   const std::vector<int> rows = sourceLines(picture_.h, kHeight);
   firstColumn_.fill(picture_.w);
@@ -218,20 +220,20 @@ void SurfacePresenter::draw(const ColorFrame& frame) {
 
 }  // namespace
 
-std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window) {
+std::unique_ptr<Presenter> makeRendererPresenter(SDL_Window* window, PictureFit fit) {
   // No vsync: a present must not hold the machine up while a tone or a tick runs.
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) return nullptr;
-  auto presenter = std::make_unique<RendererPresenter>(renderer);
+  auto presenter = std::make_unique<RendererPresenter>(renderer, fit);
   if (!presenter->makeTexture()) return nullptr;
   return presenter;
 }
 
-std::unique_ptr<Presenter> makeSurfacePresenter(SDL_Window* window) {
+std::unique_ptr<Presenter> makeSurfacePresenter(SDL_Window* window, PictureFit fit) {
   // SDL would otherwise back the surface with an OpenGL texture where it can.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_GetWindowSurface(window) == nullptr) return nullptr;
-  return std::make_unique<SurfacePresenter>(window);
+  return std::make_unique<SurfacePresenter>(window, fit);
 }
 
 }  // namespace quirk

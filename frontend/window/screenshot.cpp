@@ -1,11 +1,15 @@
 #include "frontend/window/screenshot.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "frontend/files/png.h"
 #include "frontend/window/picture.h"
@@ -80,17 +84,24 @@ std::filesystem::path saveScreenshot(const Frame& frame, int scale, const std::f
   for (int attempt = 1; attempt < 100; ++attempt) {
     std::filesystem::path path =
         folder / (base + (attempt > 1 ? "-" + std::to_string(attempt) : std::string()) + ".png");
-    // "x": made new, so an existing file is never written over.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wbx"), &std::fclose);
-    if (!file) {
-      std::error_code ec;
-      if (std::filesystem::exists(path, ec)) continue;
-      throw std::runtime_error("cannot write the screenshot " + path.string());
+    // O_EXCL: made new or not at all, and never through a link, dangling or not.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      throw std::runtime_error("cannot write the screenshot " + path.string() + ": " + std::strerror(errno));
     }
-    const bool written = std::fwrite(png.data(), 1, png.size(), file.get()) == png.size();
-    if (!written || std::fclose(file.release()) != 0) {
-      std::filesystem::remove(path);
-      throw std::runtime_error("cannot write the screenshot " + path.string());
+    bool written = true;
+    for (std::string_view left = png; written && !left.empty();) {
+      const ssize_t count = ::write(fd, left.data(), left.size());
+      if (count < 0 && errno == EINTR) continue;
+      written = count > 0;
+      if (written) left.remove_prefix(static_cast<std::size_t>(count));
+    }
+    int error = written ? 0 : (errno != 0 ? errno : ENOSPC);
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+      ::unlink(path.c_str());
+      throw std::runtime_error("cannot write the screenshot " + path.string() + ": " + std::strerror(error));
     }
     return path;
   }

@@ -1,9 +1,14 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontend/host/squarewave.h"
@@ -16,15 +21,24 @@ namespace {
 constexpr int kSampleRateHz = 44100;
 // 256 frames are under 6 ms at 44100 Hz, so a tone starts well within 20 ms.
 constexpr Uint16 kBufferFrames = 256;
+// After this long with no tone the device is closed: SDL feeds an open one silence for
+// ever, and a sound server behind it serves the stream. The next tone opens it again.
+constexpr std::chrono::milliseconds kIdleBeforeClosing{1200};
 
 // The speaker's square wave, made on SDL's audio thread; the machine's thread only
-// hands it the frequency.
+// hands it the frequency. A thread of ours closes the device once it has been silent.
 class SdlSpeaker final : public Speaker {
  public:
   SdlSpeaker() = default;
   SdlSpeaker(const SdlSpeaker&) = delete;
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
   ~SdlSpeaker() override {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_one();
+    if (closer_.joinable()) closer_.join();
     if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the audio thread
     if (audioHeld_) releaseSdlSubsystem(SDL_INIT_AUDIO);
   }
@@ -33,14 +47,22 @@ class SdlSpeaker final : public Speaker {
   // environment) and opens the default device on it.
   bool open();
 
-  void start(int frequencyHz) override { frequencyHz_.store(frequencyHz, std::memory_order_relaxed); }
-  void stop() override { frequencyHz_.store(0, std::memory_order_relaxed); }
+  void start(int frequencyHz) override;
+  void stop() override;
 
  private:
   static void fill(void* self, Uint8* stream, int bytes);
+  bool openDevice();  // with mutex_ held
+  void closeWhenIdle();
 
   bool audioHeld_ = false;
-  SDL_AudioDeviceID device_ = 0;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  SDL_AudioDeviceID device_ = 0;  // 0 while closed
+  bool sounding_ = false;
+  std::uint64_t tones_ = 0;
+  bool quit_ = false;
+  std::thread closer_;
   std::atomic<int> frequencyHz_{0};
   // The audio thread's own, once the device runs.
   SquareWave wave_{kSampleRateHz};
@@ -50,6 +72,15 @@ class SdlSpeaker final : public Speaker {
 bool SdlSpeaker::open() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   audioHeld_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    if (!openDevice()) return false;
+  }
+  closer_ = std::thread([this] { closeWhenIdle(); });
+  return true;
+}
+
+bool SdlSpeaker::openDevice() {
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRateHz;
   wanted.format = AUDIO_F32SYS;
@@ -63,8 +94,42 @@ bool SdlSpeaker::open() {
   device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) return false;
   wave_ = SquareWave(obtained.freq);  // the device is still paused
+  playingHz_ = 0;
   SDL_PauseAudioDevice(device_, 0);
   return true;
+}
+
+void SdlSpeaker::start(int frequencyHz) {
+  {
+    std::lock_guard lock(mutex_);
+    // Closed while idle: opened again, a few milliseconds late at most.
+    if (device_ == 0 && !openDevice()) return;
+    sounding_ = true;
+    ++tones_;
+    frequencyHz_.store(frequencyHz, std::memory_order_relaxed);
+  }
+  wake_.notify_one();
+}
+
+void SdlSpeaker::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    sounding_ = false;
+    frequencyHz_.store(0, std::memory_order_relaxed);
+  }
+  wake_.notify_one();
+}
+
+void SdlSpeaker::closeWhenIdle() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return quit_ || (device_ != 0 && !sounding_); });
+    if (quit_) return;
+    const std::uint64_t tones = tones_;
+    if (wake_.wait_for(lock, kIdleBeforeClosing, [&] { return quit_ || tones_ != tones; })) continue;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
 }
 
 void SdlSpeaker::fill(void* self, Uint8* stream, int bytes) {
@@ -108,7 +173,7 @@ std::vector<std::string> driversToTry() {
 
 std::unique_ptr<Speaker> openSpeaker() {
   // Beside a terminal nobody reads SDL's event queue, so SDL must not turn SIGINT and
-  // SIGTERM into events there; beside the window they are already SDL's.
+  // SIGTERM into events there; beside the window the window has its own handlers.
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A driver the user named is tried alone, noise and all.
   if (std::getenv("SDL_AUDIODRIVER") != nullptr) {

@@ -1,8 +1,10 @@
 #include "frontend/window/window.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <functional>
@@ -11,12 +13,15 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frontend/window/display.h"
 #include "frontend/window/icon.h"
 #include "frontend/window/keymap.h"
+#include "frontend/window/notice.h"
 #include "frontend/window/picture.h"
 #include "frontend/window/presenter.h"
+#include "frontend/window/quitsignals.h"
 #include "frontend/window/screenshot.h"
 #include "frontend/window/sdlsubsystem.h"
 #include "machine/shownscreen.h"
@@ -38,11 +43,21 @@ std::optional<WindowSize> roomOnDesktop() {
   return WindowSize{usable.w, usable.h - kFrameAllowance};
 }
 
-// The scale asked for; else the size asked for, made to fit the desktop; else the
-// largest whole multiple of 320x240 that fits.
+// The scale asked for, brought down to the largest that fits the desktop (with a line
+// saying so); else the size asked for, made to fit; else the largest whole multiple of
+// 320x240 that fits.
 WindowSize startSize(const WindowOptions& options) {
-  if (options.scale) return {kShownWidth * *options.scale, kShownHeight * *options.scale};
   const std::optional<WindowSize> room = roomOnDesktop();
+  const int fitting = room ? std::max(1, std::min(room->width / kShownWidth, room->height / kShownHeight)) : 2;
+  if (options.scale) {
+    int scale = *options.scale;
+    if (room && scale > fitting) {
+      std::cerr << "quirk: the window at --scale " << scale << " would not fit the screen (" << room->width << "x"
+                << room->height + kFrameAllowance << " free); it takes scale " << fitting << "\n";
+      scale = fitting;
+    }
+    return {kShownWidth * scale, kShownHeight * scale};
+  }
   if (options.size) {
     WindowSize size = *options.size;
     if (room) {
@@ -51,8 +66,7 @@ WindowSize startSize(const WindowOptions& options) {
     }
     return {std::max(size.width, kShownWidth), std::max(size.height, kShownHeight)};
   }
-  const int scale = room ? std::min(room->width / kShownWidth, room->height / kShownHeight) : 2;
-  return {kShownWidth * std::max(scale, 1), kShownHeight * std::max(scale, 1)};
+  return {kShownWidth * fitting, kShownHeight * fitting};
 }
 
 // SDL's video drivers that put a window on a screen, as SDL's list of names to try:
@@ -98,8 +112,15 @@ class WindowFrontEnd final : public FrontEnd {
   void saveScreenshot();
   void toggleSound();
   WindowState leftAs() const;
+  // Shows the text over the bottom of the picture for a few seconds.
+  void showNotice(const std::string& text);
+  void endNotice();
+  void markNoticeRows();
+  const char* environment(const char* name) const;
 
   WindowOptions options_;
+  QuitSignals quitSignals_;
+  int connectionFd_ = -1;  // the display server's, where the wait polls it itself
   bool videoHeld_ = false;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Presenter> presenter_;
@@ -115,6 +136,9 @@ class WindowFrontEnd final : public FrontEnd {
   KeyMap keys_;
   ShownScreen shown_;  // what frame_ holds of shownScreen_
   ColorFrame frame_{};
+  std::vector<std::string> notice_;  // none shown when empty
+  std::chrono::steady_clock::time_point noticeEnds_{};
+  ColorFrame composed_{};  // frame_ with the notice over it
 };
 
 bool WindowFrontEnd::open() {
@@ -130,8 +154,9 @@ bool WindowFrontEnd::open() {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
-  if (gpuRendering(window_)) presenter_ = makeRendererPresenter(window_);
-  if (!presenter_) presenter_ = makeSurfacePresenter(window_);
+  const PictureFit fit = options_.fill ? PictureFit::fill : PictureFit::wholeScales;
+  if (gpuRendering(window_)) presenter_ = makeRendererPresenter(window_, fit);
+  if (!presenter_) presenter_ = makeSurfacePresenter(window_, fit);
   if (!presenter_) return false;
   // Only now: an OpenGL renderer makes SDL put a new X window in the first one's place,
   // and the first one's end would read as the display gone.
@@ -142,6 +167,8 @@ bool WindowFrontEnd::open() {
     SDL_EventState(type, SDL_IGNORE);
   }
   SDL_StartTextInput();
+  connectionFd_ = displayConnectionFd(window_);
+  quitSignals_.install(connectionFd_ >= 0 ? QuitSignals::Wake::byPolling : QuitSignals::Wake::throughSdl);
   if (options_.fullscreen) toggleFullscreen();
   needsRedraw_ = true;
   closing_ = options_.closing;
@@ -150,6 +177,15 @@ bool WindowFrontEnd::open() {
 
 void WindowFrontEnd::shutdown() {
   if (window_ != nullptr && closing_) std::exchange(closing_, nullptr)(leftAs());
+  if (options_.endsWithProcess) {
+    // The signals stay caught until the process ends: a second one still ends it.
+    if (window_ != nullptr) hideWithoutWaiting(window_);
+    (void)presenter_.release();
+    window_ = nullptr;
+    videoHeld_ = false;
+    return;
+  }
+  quitSignals_.uninstall();
   // With the display gone every call into it would fail: leave it all to the exit.
   if (displayLost()) {
     (void)presenter_.release();
@@ -172,6 +208,10 @@ void WindowFrontEnd::present(const Screen& screen) {
     shown_.update(screen, frame_, changed);
     shownScreen_ = &screen;
     shownVersion_ = screen.version();
+    if (!notice_.empty()) {
+      composed_ = frame_;
+      drawNotice(composed_, notice_);
+    }
     presenter_->changed(changed);
     needsRedraw_ = true;
   }
@@ -180,33 +220,66 @@ void WindowFrontEnd::present(const Screen& screen) {
 
 void WindowFrontEnd::redraw() {
   needsRedraw_ = false;
-  if (!oversized_ && !displayLost()) presenter_->draw(frame_);
+  if (!oversized_ && !displayLost()) presenter_->draw(notice_.empty() ? frame_ : composed_);
+}
+
+void WindowFrontEnd::markNoticeRows() {
+  Bands rows{};
+  for (int y = std::max(noticeTop(notice_.size()), 0); y < kHeight; ++y) rows[y] = kAllBands;
+  presenter_->changed(rows);
+  needsRedraw_ = true;
+}
+
+void WindowFrontEnd::showNotice(const std::string& text) {
+  if (!notice_.empty()) markNoticeRows();  // the rows of the one before, should this be shorter
+  notice_ = noticeLines(text);
+  noticeEnds_ = std::chrono::steady_clock::now() + options_.noticeTime;
+  composed_ = frame_;
+  drawNotice(composed_, notice_);
+  markNoticeRows();
+}
+
+void WindowFrontEnd::endNotice() {
+  markNoticeRows();
+  notice_.clear();
 }
 
 void WindowFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) {
   if (!presenter_) return;
-  SDL_Event event{};
-  bool pending = false;
-  const auto now = std::chrono::steady_clock::now();
   if (displayLost()) {
     sink.powerOffRequested();
     return;
   }
-  if (deadline <= now) {
-    pending = SDL_PollEvent(&event) == 1;
-  } else {
+  // A notice ends on time, whatever the machine waits for.
+  if (!notice_.empty()) deadline = std::min(deadline, noticeEnds_);
+  // What has come already; with nothing, a wait for more.
+  bool signalled = quitSignals_.take();
+  SDL_Event event{};
+  bool pending = SDL_PollEvent(&event) == 1;
+  const auto now = std::chrono::steady_clock::now();
+  if (!pending && !signalled && deadline > now && !displayLost()) {
     // Rounded up, so the wait never ends just short of the deadline and polls again.
     const long long waitMs = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
-    pending = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<long long>(waitMs, INT_MAX))) == 1;
+    const int timeoutMs = static_cast<int>(std::min<long long>(waitMs, INT_MAX));
+    if (connectionFd_ >= 0) {
+      // The display's connection and the signals' pipe: SDL_PollEvent reads what came.
+      std::array<pollfd, 2> watched{{{connectionFd_, POLLIN, 0}, {quitSignals_.fd(), POLLIN, 0}}};
+      ::poll(watched.data(), watched.size(), timeoutMs);
+      signalled = quitSignals_.take();
+      pending = SDL_PollEvent(&event) == 1;
+    } else {
+      pending = SDL_WaitEventTimeout(&event, timeoutMs) == 1;
+    }
   }
   while (pending && !displayLost()) {
     handle(event, sink);
     pending = SDL_PollEvent(&event) == 1;
   }
-  if (displayLost()) {
+  if (signalled || displayLost()) {
     sink.powerOffRequested();
     return;
   }
+  if (!notice_.empty() && std::chrono::steady_clock::now() >= noticeEnds_) endNotice();
   if (needsRedraw_) redraw();
 }
 
@@ -294,6 +367,13 @@ void WindowFrontEnd::handleKeyDown(const SDL_KeyboardEvent& event, InputSink& si
     if (event.repeat == 0) toggleSound();
     return;
   }
+  // Ctrl+C as in a terminal: the C of the layout, or the key where C is for a layout
+  // without Latin letters.
+  const bool letterC = key == SDLK_c || (key >= 128 && event.keysym.scancode == SDL_SCANCODE_C);
+  if (ctrl && !alt && letterC) {
+    sink.powerOffRequested();
+    return;
+  }
   for (const KeyPress& press : keys_.keyDown(event)) sink.keyPressed(press);
 }
 
@@ -327,16 +407,29 @@ void WindowFrontEnd::saveScreenshot() {
   int height = 0;
   const int scale = presenter_->outputSize(width, height) ? pictureScale(pictureRect(width, height)) : 0;
   const std::filesystem::path folder =
-      picturesFolder([](const char* name) { return std::getenv(name); }, options_.screenshotFallback);
+      picturesFolder([this](const char* name) { return environment(name); }, options_.screenshotFallback);
   auto rgb = std::make_unique<Frame>();
   toRgb(frame_, *rgb);
   try {
     const std::filesystem::path path =
         quirk::saveScreenshot(*rgb, std::max(scale, 2), folder, std::chrono::system_clock::now());
     std::cerr << "quirk: screenshot saved as " << path.string() << "\n";
+    // Said as a user would write it: ~ for the home folder.
+    std::string shown = path.string();
+    const char* home = environment("HOME");
+    const std::string homeFolder = home != nullptr ? std::string(home) : std::string();
+    if (!homeFolder.empty() && homeFolder != "/" && shown.rfind(homeFolder + "/", 0) == 0) {
+      shown = "~" + shown.substr(homeFolder.size());
+    }
+    showNotice("Screenshot saved as " + shown);
   } catch (const std::exception& error) {
     std::cerr << "quirk: " << error.what() << "\n";
+    showNotice(std::string("No screenshot: ") + error.what());
   }
+}
+
+const char* WindowFrontEnd::environment(const char* name) const {
+  return options_.environment ? options_.environment(name) : std::getenv(name);
 }
 
 // From what SDL last heard of the window, so it needs nothing of a display that is gone.
@@ -360,8 +453,9 @@ std::unique_ptr<FrontEnd> makeWindowFrontEnd(const WindowOptions& options) {
     if (drivers.empty()) return nullptr;
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
-  // Closing the window, SIGINT and SIGTERM all come as SDL_QUIT: a clean power-off.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+  // Closing the window comes as SDL_QUIT, and so do SIGINT, SIGTERM and SIGHUP, through
+  // handlers of ours (see QuitSignals): SDL's own would leave SIGHUP out.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // A menu left waiting on the screen should not keep the host's screensaver away.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -12,7 +12,8 @@ namespace quirk {
 // sharp pixels, and the host's keyboard. nullptr when no graphical display can be opened.
 //
 // Keys of the window's own, which the machine never sees: F11 and Alt+Enter switch full
-// screen, F12 saves a screenshot, Ctrl+M turns the sound off and on.
+// screen, F12 saves a screenshot, Ctrl+M turns the sound off and on, Ctrl+C powers off
+// as closing the window does.
 std::unique_ptr<FrontEnd> makeWindowFrontEnd(const WindowOptions& options);
 
 // The PC speaker through SDL audio; nullptr when no audio device opens. Works beside

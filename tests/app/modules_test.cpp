@@ -39,6 +39,24 @@ TEST(Modules, TroubleIsOneLineInOneForm) {
             "quirk-window.so cannot be loaded: libSDL2-2.0.so.0 is missing (install libsdl2-2.0-0)");
 }
 
+TEST(Modules, AMissingLibrarySaysWhichPackageBringsIt) {
+  const struct {
+    const char* loader;
+    const char* line;
+  } cases[] = {
+      {"libSDL2-2.0.so.0: cannot open shared object file: No such file or directory",
+       "quirk-window.so cannot be loaded: libSDL2-2.0.so.0 is missing (install libsdl2-2.0-0)"},
+      {"libasound.so.2: cannot open shared object file: No such file or directory",
+       "quirk-window.so cannot be loaded: libasound.so.2 is missing (install libasound2)"},
+      {"libXfoo.so.9: cannot open shared object file: No such file or directory",
+       "quirk-window.so cannot be loaded: libXfoo.so.9 is missing (install the package that brings it)"},
+      {"/usr/lib/quirk/quirk-window.so: undefined symbol: SDL_Nothing",
+       "/usr/lib/quirk/quirk-window.so: undefined symbol: SDL_Nothing"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(loadTrouble("quirk-window.so", c.loader), c.line);
+  EXPECT_EQ(loadTrouble("quirk-window.so", nullptr), "cannot load quirk-window.so");
+}
+
 TEST(Modules, OnlyAWholeRegularFileGoesToTheLoader) {
   const fs::path module = builtModule();
   ASSERT_FALSE(module.empty()) << "no module beside " << QUIRK_BINARY;
@@ -95,6 +113,41 @@ TEST(Modules, ABrokenWindowModuleIsOneLine) {
     EXPECT_EQ(ran.status, 1) << name;
     EXPECT_EQ(ran.output, "quirk: quirk-window.so is damaged (reinstall the package)\n") << name;
   }
+}
+
+// The real quirk where a library the window module needs is not installed (the
+// module's copy names one that no system has): the same one line, and a start without
+// --display goes on to the terminal, as a terminal-only install does.
+TEST(Modules, AWindowModuleWhoseLibraryIsMissingIsOneLine) {
+  const fs::path folder = fs::path(QUIRK_BINARY).parent_path();
+  if (!fs::exists(folder / "quirk-window.so")) GTEST_SKIP() << "built without the window";
+  const test::TempDisk temp;
+  const fs::path bin = temp.path() / "bin";
+  fs::create_directory(bin);
+  fs::copy_file(QUIRK_BINARY, bin / "quirk");
+  std::string module = test::slurp(folder / "quirk-window.so");
+  const std::string needed = std::string("libSDL2-2.0.so.0") + '\0';
+  const std::size_t at = module.find(needed);
+  ASSERT_NE(at, std::string::npos) << "the module names no libSDL2-2.0.so.0";
+  module.replace(at, needed.size() - 1, "libSDLX-2.0.so.0");
+  { std::ofstream(bin / "quirk-window.so", std::ios::binary) << module; }
+  const std::string line =
+      "quirk: quirk-window.so cannot be loaded: libSDLX-2.0.so.0 is missing (install the package that brings it)\n";
+  const std::string quirk = "timeout 20 env DISPLAY=:1 " + test::shellQuoted((bin / "quirk").string()) +
+                            " --mute --disk " + test::shellQuoted(temp.path().string()) + " --exit";
+  const test::CommandResult asked = test::runCommand(quirk + " --display window 2>&1 </dev/null");
+  EXPECT_EQ(asked.status, 1);
+  EXPECT_EQ(asked.output, line);
+  // Not asked for: said, then the terminal, which wants a terminal on stdin.
+  const test::CommandResult fallback = test::runCommand(quirk + " 2>&1 </dev/null");
+  EXPECT_EQ(fallback.status, 1);
+  EXPECT_EQ(fallback.output.rfind(line, 0), 0u) << fallback.output;
+  EXPECT_NE(fallback.output.find("the terminal display needs a terminal"), std::string::npos) << fallback.output;
+  // Headless needs no window at all.
+  const test::CommandResult headless =
+      test::runCommand(quirk + " --display headless --keys 'x{Esc}' SETUP 2>&1 </dev/null");
+  EXPECT_EQ(headless.status, 0) << headless.output;
+  EXPECT_EQ(headless.output, "");
 }
 
 }  // namespace

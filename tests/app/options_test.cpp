@@ -164,6 +164,10 @@ TEST(SettingsFile, ABadLineIsNamedByFileAndLine) {
       {"= headless", "expected name = value, not '= headless'"},
       {"--display = headless", "expected name = value, not '--display = headless'"},
       {"frobnicate = 1", "unknown setting 'frobnicate'"},
+      {"Scale = 4", "unknown setting 'Scale'; names are lower case"},
+      {"DISK = /d", "unknown setting 'DISK'; names are lower case"},
+      {"disk = \"/d", "a value in double quotes needs its closing quote: 'disk = \"/d'"},
+      {"disk = \"/d\" and more", "expected a value in double quotes and nothing after it, not '\"/d\" and more'"},
       {"adapter = vga", "bad value for adapter: 'vga' (expected cga|ega|hercules)"},
       {"fullscreen = yes", "bad value for fullscreen: 'yes' (expected off|on)"},
       {"fullscreen", "expected name = value, not 'fullscreen'"},
@@ -186,6 +190,70 @@ TEST(SettingsFile, ABadLineIsNamedByFileAndLine) {
       EXPECT_EQ(std::string(error.what()), std::string("/h/.config/quirk/quirk.conf:3: ") + c.message);
     }
   }
+}
+
+// Paths and values as users write them, on the command line and in the file alike.
+TEST(Options, PathsAsUsersWriteThem) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string text;  // of the settings file
+    std::string disk;
+  } cases[] = {
+      {"~/ left by the shell", {"--disk", "~/q2"}, "", "/h/q2"},
+      {"~ alone", {"--disk=~"}, "", "/h"},
+      {"~ of another user stays", {"--disk", "~ann/q"}, "", "~ann/q"},
+      {"~ inside stays", {"--disk", "a/~/b"}, "", "a/~/b"},
+      {"relative on the command line: from where quirk runs", {"--disk", "q"}, "", "q"},
+      {"--disk=--mute names that folder on purpose", {"--disk=--mute"}, "", "--mute"},
+      {"~/ in the file", {}, "disk = ~/quirk\n", "/h/quirk"},
+      {"in double quotes, blanks and ~/ kept", {}, "disk = \"~/my disk\"\n", "/h/my disk"},
+      {"a # inside quotes is no comment", {}, "disk = \"/d/a #1\"   # the first\n", "/d/a #1"},
+      {"relative in the file: from the file's folder", {}, "disk = quirk\n", "/h/.config/quirk/quirk"},
+      {"absolute in the file", {}, "disk = /srv/q\n", "/srv/q"},
+      {"a byte-order mark before the first line",
+       {},
+       "\xEF\xBB\xBF"
+       "disk = /srv/q\n",
+       "/srv/q"},
+  };
+  for (const auto& c : cases) {
+    const Options o = c.text.empty() ? parseOptions(c.args, "/h") : parseOptions(c.args, settings(c.text));
+    EXPECT_EQ(o.machine.disk, c.disk) << c.name;
+  }
+  EXPECT_EQ(parseOptions({"--trace", "~/t.txt", "--screenshot=~/s.png"}, "/h").machine.tracePath, "/h/t.txt");
+  EXPECT_EQ(parseOptions({"--screenshot=~/s.png"}, "/h").screenshotPath, "/h/s.png");
+  // Only paths: a key script's ~ is a key.
+  EXPECT_EQ(parseOptions({"--keys", "~"}, "/h").machine.keys->keys.size(), 1u);
+  // No home known: a ~ stays.
+  EXPECT_EQ(parseOptions({"--disk", "~/q"}).machine.disk, "~/q");
+}
+
+TEST(Options, AValueThatIsItselfAnOptionIsRefused) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--disk", "--mute"}, "option --disk needs a value, not the option '--mute' (--disk=VALUE takes any value)"},
+      {{"--trace", "--exit", "GO"},
+       "option --trace needs a value, not the option '--exit' (--trace=VALUE takes any value)"},
+      {{"--display", "-h"}, "option --display needs a value, not the option '-h' (--display=VALUE takes any value)"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseOptions(c.args);
+      ADD_FAILURE() << "accepted " << c.args[0] << " " << c.args[1];
+    } catch (const OptionError& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+TEST(Options, FillIsASwitchOnTheCommandLineAndInTheFile) {
+  EXPECT_FALSE(parseOptions({}).fill);
+  EXPECT_TRUE(parseOptions({"--fill"}).fill);
+  EXPECT_TRUE(parseOptions({}, settings("fill = on\n")).fill);
+  EXPECT_FALSE(parseOptions({}, settings("fill = off\n")).fill);
 }
 
 TEST(Options, AnEmptyDiskIsNoFolder) {

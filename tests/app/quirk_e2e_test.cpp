@@ -159,6 +159,48 @@ TEST(QuirkCommand, DiskFolderIsMadeWhenMissingAndNeverTheCurrentOne) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "new/with/parents"));
 }
 
+// A ~ the shell did not expand (quoted, or after =) is the home folder all the same,
+// never a folder named ~ in the current one; a forgotten value makes no folder named
+// after an option; a relative disk in quirk.conf is beside the file, wherever quirk starts.
+TEST(QuirkCommand, PathsAreTakenAsUsersWriteThem) {
+  test::TempDisk home;
+  const auto dir = home.path();
+  std::filesystem::create_directories(dir / "elsewhere");
+  const struct {
+    const char* args;
+    int status;
+    std::string made;  // below the home folder
+  } cases[] = {
+      {"--disk '~/q2'", 0, "q2"},
+      {"--disk=~/q3", 0, "q3"},
+      {"--disk --mute", 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const test::CommandResult ran = runQuirkAtHome(
+        dir / "elsewhere", std::string("--display headless --keys 'x{Esc}' --exit ") + c.args + " SETUP");
+    EXPECT_EQ(ran.status, c.status) << ran.output;
+    if (!c.made.empty()) {
+      EXPECT_TRUE(std::filesystem::is_directory(dir / "elsewhere" / c.made)) << ran.output;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere" / "~"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere" / "--mute"));
+
+  std::filesystem::create_directories(dir / "elsewhere/config/quirk");
+  {
+    std::ofstream(dir / "elsewhere/config/quirk/quirk.conf") << "\xEF\xBB\xBF"
+                                                                "disk = \"my disk\"\n";
+  }
+  std::filesystem::create_directories(dir / "elsewhere/run");
+  const test::CommandResult fromFile =
+      test::runCommand("cd " + test::shellQuoted((dir / "elsewhere/run").string()) +
+                       " && env XDG_CONFIG_HOME=" + test::shellQuoted((dir / "elsewhere/config").string()) + " " +
+                       QUIRK_BINARY + " --display headless --keys 'x{Esc}' --exit SETUP 2>&1 </dev/null");
+  EXPECT_EQ(fromFile.status, 0) << fromFile.output;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "elsewhere/config/quirk/my disk")) << fromFile.output;
+}
+
 TEST(QuirkCommand, SettingsFileIsReadAndTheCommandLineWins) {
   test::TempDisk home;
   const auto dir = home.path();

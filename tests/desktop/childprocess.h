@@ -18,7 +18,8 @@ namespace quirk::test {
 using EnvChange = std::pair<std::string, std::optional<std::string>>;
 
 // A program the test started, with its stdout and stderr in a file. One still running
-// when the object goes is killed, so a failed check never leaves a window or a server behind.
+// when the object goes is killed, so a failed check never leaves a window or a server
+// behind; and it is killed when the test's process ends, destructors or not.
 class ChildProcess {
  public:
   ChildProcess(const std::vector<std::string>& argv, const std::vector<EnvChange>& env,

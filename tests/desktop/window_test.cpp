@@ -30,6 +30,11 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+// How long a check waits for what it looks for: long, since a busy machine (CI on two
+// cores, other suites beside this one) may take a while; a passing check returns as
+// soon as it holds.
+constexpr seconds kPatience{60};
+
 constexpr int kMachineWidth = 320;
 constexpr int kMachineHeight = 200;
 
@@ -61,10 +66,9 @@ Picture blackPicture() {
   return Picture{kMachineWidth, kMachineHeight, std::vector<std::uint8_t>(kMachineWidth * kMachineHeight * 3)};
 }
 
-// The 320x200 picture the window shows: for each of the machine's pixels, the screen's
-// pixel at its middle.
-Picture shownPicture(const Picture& screen, const WindowPlace& window) {
-  const WindowPlace area = pictureArea(window);
+// The 320x200 picture shown in an area of the screen: for each of the machine's pixels,
+// the screen's pixel at its middle.
+Picture shownPicture(const Picture& screen, const WindowPlace& /*window*/, const WindowPlace& area) {
   Picture shown;
   shown.width = kMachineWidth;
   shown.height = kMachineHeight;
@@ -79,6 +83,11 @@ Picture shownPicture(const Picture& screen, const WindowPlace& window) {
     }
   }
   return shown;
+}
+
+// The 320x200 picture the window shows, at the largest whole multiple of 320x240.
+Picture shownPicture(const Picture& screen, const WindowPlace& window) {
+  return shownPicture(screen, window, pictureArea(window));
 }
 
 // The pixels of the region where two 320x200 pictures differ, the first few described.
@@ -239,7 +248,7 @@ class WindowRun : public testing::Test {
 
   // Waits for the quirk window to be on the screen.
   bool waitForWindow() {
-    return waitUntil([&] { return findWindow(display(), kTitle).has_value() || !quirk_->running(); }, seconds(15)) &&
+    return waitUntil([&] { return findWindow(display(), kTitle).has_value() || !quirk_->running(); }, kPatience) &&
            quirk_->running();
   }
 
@@ -259,17 +268,17 @@ class WindowRun : public testing::Test {
           look.differences = compare(look.shown, machine, region);
           return look.differences.count == 0;
         },
-        seconds(10));
+        kPatience);
     return look;
   }
 
   // Waits until the trace holds at least count events that start with the prefix.
   bool waitForEvent(const std::string& prefix, int count = 1) {
-    return waitUntil([&] { return countStartingWith(events(), prefix) >= count; }, seconds(10));
+    return waitUntil([&] { return countStartingWith(events(), prefix) >= count; }, kPatience);
   }
 
   CommandResult xdotool(const std::string& arguments) {
-    return runCommand("DISPLAY=" + display() + " timeout 10 xdotool " + arguments + " 2>&1");
+    return runCommand("DISPLAY=" + display() + " timeout 60 xdotool " + arguments + " 2>&1");
   }
 
   // The key goes to the window with the focus, as from the X keyboard.
@@ -314,7 +323,7 @@ TEST_F(WindowRun, ShowsTheMachinesPictureAtFourThree) {
     EXPECT_EQ(look.differences.count, 0) << look.differences.firstFew;
 
     quirk_->sendSignal(SIGTERM);
-    ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
     const std::vector<std::string> trace = events();
     EXPECT_TRUE(!trace.empty() && trace.back() == "poweroff");
     const auto own = readPicture(screenshotPath());
@@ -426,7 +435,7 @@ TEST_F(WindowRun, ComesBackAsItWasLeft) {
       std::this_thread::sleep_for(milliseconds(300));
     }
     quirk_->sendSignal(SIGTERM);
-    ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
     EXPECT_EQ(keptState(), run.kept);
     quirk_.reset();
   }
@@ -437,7 +446,7 @@ TEST_F(WindowRun, ComesBackAsItWasLeft) {
   startQuirk({"--keys", "xx", "PICKER7"});
   ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
   quirk_->sendSignal(SIGTERM);
-  ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+  ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
   const std::string output = quirk_->output();
   const std::size_t line = output.find("quirk: cannot keep the window's size in " + (state_.path() / "quirk").string());
   EXPECT_NE(line, std::string::npos) << output;
@@ -473,7 +482,7 @@ TEST_F(WindowRun, MenuTakesKeysFromTheXKeyboard) {
   ASSERT_TRUE(waitForEvent("start PICKER7", 3));
 
   press("Escape");
-  EXPECT_EQ(quirk_->waitForExit(seconds(10)), 0) << "Esc did not end the menu";
+  EXPECT_EQ(quirk_->waitForExit(kPatience), 0) << "Esc did not end the menu";
   const std::vector<std::string> trace = events();
   ASSERT_GE(trace.size(), 2u);
   EXPECT_EQ(trace[trace.size() - 2], "end PICKER7");
@@ -504,7 +513,7 @@ TEST_F(WindowRun, SetupAnswersSmallLettersWithCapsLockOff) {
   }
   ASSERT_TRUE(waitForEvent("open go.bat write ok")) << "setup wrote no go.bat";
   press("x");
-  EXPECT_EQ(quirk_->waitForExit(seconds(10)), 0) << "the closing screen did not end setup";
+  EXPECT_EQ(quirk_->waitForExit(kPatience), 0) << "the closing screen did not end setup";
   EXPECT_EQ(countStartingWith(events(), "caps on"), 1) << "Caps Lock came back on";
 
   TempDisk scripted;
@@ -527,7 +536,7 @@ TEST_F(WindowRun, NamedQuirkomaticsWithTheRocketIcon) {
         const auto window = findWindow(display(), kTitle);
         return window && window->width == 640 && window->height == 480;
       },
-      seconds(10)))
+      kPatience))
       << "--scale 2 is not 640x480";
 
   const CommandResult name =
@@ -557,37 +566,169 @@ TEST_F(WindowRun, NamedQuirkomaticsWithTheRocketIcon) {
 }
 
 // F12 writes the picture as the window shows it, at 4:3, into the user's pictures
-// folder, and the machine never sees the key.
+// folder, or the home folder when there is none, and the machine never sees the key.
 TEST_F(WindowRun, F12SavesAScreenshotAtFourThree) {
   needXdotool();
-  TempDisk home;
-  std::filesystem::create_directories(home.path() / "Pictures");
   const Picture expected = headlessPicture("xx", "PICKER7");
-  startQuirk({"--scale", "2", "--keys", "xx", "PICKER7"},
-             {{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}, {"XDG_PICTURES_DIR", std::nullopt}});
+  for (const bool pictures : {true, false}) {
+    SCOPED_TRACE(pictures ? "~/Pictures" : "no pictures folder");
+    TempDisk home;
+    const std::filesystem::path folder = pictures ? home.path() / "Pictures" : home.path();
+    std::filesystem::create_directories(folder);
+    startQuirk({"--scale", "2", "--keys", "xx", "PICKER7"},
+               {{"HOME", home.path().string()}, {"XDG_CONFIG_HOME", std::nullopt}, {"XDG_PICTURES_DIR", std::nullopt}});
+    ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+    ASSERT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0);
+    const CommandResult focused = xdotool("search --sync --name '^Quirkomatics$' windowfocus --sync");
+    ASSERT_EQ(focused.status, 0) << focused.output;
+
+    press("F12");
+    std::filesystem::path shot;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() == ".png") shot = entry.path();
+          }
+          return !shot.empty() && quirk_->output().find("screenshot saved as") != std::string::npos;
+        },
+        kPatience))
+        << "no screenshot in " << folder;
+    EXPECT_EQ(shot.filename().string().rfind("quirk-", 0), 0u) << shot;
+    const auto picture = readPicture(shot);
+    ASSERT_TRUE(picture) << shot;
+    EXPECT_EQ(picture->width, 640);
+    EXPECT_EQ(picture->height, 480);
+    const Differences differences =
+        compare(shownPicture(*picture, WindowPlace{0, 0, 640, 480}), expected, kWholePicture);
+    EXPECT_EQ(differences.count, 0) << differences.firstFew;
+    // Said in the window, over the bottom of the picture, then the picture whole again.
+    const Region notice{0, 180, kMachineWidth, kMachineHeight};
+    const Picture blueNotice = [&] {
+      Picture blue = expected;
+      for (int y = notice.top; y < notice.bottom; ++y) {
+        for (int x = 0; x < kMachineWidth; ++x) {
+          const std::size_t at = (static_cast<std::size_t>(y) * kMachineWidth + x) * 3;
+          blue.rgb[at] = 0;
+          blue.rgb[at + 1] = 0;
+          blue.rgb[at + 2] = 170;
+        }
+      }
+      return blue;
+    }();
+    const Region noticeMargin{0, 180, kMachineWidth, 182};  // the blue above the letters
+    EXPECT_EQ(waitForPicture(blueNotice, noticeMargin).differences.count, 0) << "no notice in the window";
+    EXPECT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0) << "the notice stayed";
+    EXPECT_EQ(countStartingWith(events(), "mode 0"), 2) << "F12 reached the machine";
+    quirk_->sendSignal(SIGTERM);
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
+    quirk_.reset();
+  }
+}
+
+// Ctrl+C in the window powers the machine off cleanly, as in a terminal.
+TEST_F(WindowRun, CtrlCPowersOff) {
+  needXdotool();
+  const Picture expected = headlessPicture("xx", "PICKER7");
+  startQuirk({"--scale", "2", "--keys", "xx", "PICKER7"});
   ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
   ASSERT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0);
   const CommandResult focused = xdotool("search --sync --name '^Quirkomatics$' windowfocus --sync");
   ASSERT_EQ(focused.status, 0) << focused.output;
+  press("ctrl+c");
+  ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
+  const std::vector<std::string> trace = events();
+  EXPECT_TRUE(!trace.empty() && trace.back() == "poweroff");
+  EXPECT_TRUE(readPicture(screenshotPath())) << "no --screenshot at power-off";
+}
 
-  press("F12");
-  std::filesystem::path shot;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        for (const auto& entry : std::filesystem::directory_iterator(home.path() / "Pictures")) shot = entry.path();
-        return !shot.empty();
-      },
-      seconds(10)))
-      << "no screenshot in ~/Pictures";
-  EXPECT_EQ(shot.filename().string().rfind("quirk-", 0), 0u) << shot;
-  std::this_thread::sleep_for(milliseconds(200));
-  const auto picture = readPicture(shot);
-  ASSERT_TRUE(picture) << shot;
-  EXPECT_EQ(picture->width, 640);
-  EXPECT_EQ(picture->height, 480);
-  const Differences differences = compare(shownPicture(*picture, WindowPlace{0, 0, 640, 480}), expected, kWholePicture);
-  EXPECT_EQ(differences.count, 0) << differences.firstFew;
-  EXPECT_EQ(countStartingWith(events(), "mode 0"), 2) << "F12 reached the machine";
+// SIGINT, SIGTERM and SIGHUP each power the machine off cleanly, every output written.
+TEST_F(WindowRun, EachQuitSignalPowersOffWithEveryOutputWritten) {
+  const Picture expected = headlessPicture("xx", "PICKER7");
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    startQuirk({"--scale", "2", "--keys", "xx", "PICKER7"});
+    ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+    ASSERT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0);
+    quirk_->sendSignal(signalNumber);
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
+    const std::vector<std::string> trace = events();
+    EXPECT_TRUE(!trace.empty() && trace.back() == "poweroff");
+    EXPECT_TRUE(readPicture(screenshotPath())) << "no --screenshot at power-off";
+    EXPECT_NE(keptState().find("size = 640x480"), std::string::npos) << keptState();
+    quirk_.reset();
+  }
+}
+
+// A window run told to power off while its X server goes away, in either order, ends:
+// it never waits on the server that has gone.
+TEST_F(WindowRun, PowersOffAndEndsWhenItsServerGoesAtTheSameMoment) {
+  const Picture expected = headlessPicture("xx", "PICKER7");
+  for (const bool serverFirst : {false, true, false, true}) {
+    SCOPED_TRACE(serverFirst ? "the server ends, then SIGTERM" : "SIGTERM, then the server ends");
+    if (!xvfb_) {
+      xvfb_ = std::make_unique<Xvfb>();
+      ASSERT_TRUE(xvfb_->started()) << xvfb_->failure();
+    }
+    startQuirk({"--scale", "2", "--keys", "xx", "PICKER7"});
+    ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+    ASSERT_EQ(waitForPicture(expected, kWholePicture).differences.count, 0);
+    if (serverFirst) xvfb_->kill(SIGTERM);
+    quirk_->sendSignal(SIGTERM);
+    if (!serverFirst) xvfb_->kill(SIGTERM);
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
+    const std::vector<std::string> trace = events();
+    EXPECT_TRUE(!trace.empty() && trace.back() == "poweroff");
+    EXPECT_TRUE(readPicture(screenshotPath())) << "no --screenshot at power-off";
+    quirk_.reset();
+    xvfb_.reset();
+  }
+}
+
+// On an 800x600 screen: --scale 16 is brought down to the largest scale that fits, said in
+// one line; with --fill a window of the whole screen shows the picture at all of it.
+TEST_F(WindowRun, OnASmallScreenScaleIsAtMostAndFillFills) {
+  xvfb_ = std::make_unique<Xvfb>("800x600x24");
+  ASSERT_TRUE(xvfb_->started()) << xvfb_->failure();
+  const Picture expected = headlessPicture("xx", "PICKER7");
+
+  startQuirk({"--scale", "16", "--keys", "xx", "PICKER7"});
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+  EXPECT_EQ(waitForPicture(expected, kWholePicture, 640, 480).differences.count, 0) << "not at scale 2";
+  EXPECT_NE(quirk_->output().find("quirk: the window at --scale 16 would not fit the screen (800x600 free); it takes "
+                                  "scale 2\n"),
+            std::string::npos)
+      << quirk_->output();
+  quirk_->sendSignal(SIGTERM);
+  ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
+
+  // The window made as large as the screen, as full screen would: whole scales leave
+  // 640x480 of it, --fill takes all of it.
+  for (const bool fill : {false, true}) {
+    SCOPED_TRACE(fill ? "--fill" : "whole scales");
+    std::vector<std::string> options{"--scale", "2", "--keys", "xx", "PICKER7"};
+    if (fill) options.insert(options.begin(), "--fill");
+    startQuirk(options);
+    ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+    const CommandResult resized =
+        xdotool("search --sync --name '^Quirkomatics$' windowmove --sync 0 0 windowsize --sync 800 600");
+    ASSERT_EQ(resized.status, 0) << resized.output;
+    const WindowPlace shown = fill ? WindowPlace{0, 0, 800, 600} : WindowPlace{80, 60, 640, 480};
+    Look look;
+    const bool drawn = waitUntil(
+        [&] {
+          const auto window = findWindow(display(), kTitle);
+          const auto screen = grabScreen(display());
+          if (!window || !screen || window->width != 800 || window->height != 600) return false;
+          const WindowPlace area{window->x + shown.x, window->y + shown.y, shown.width, shown.height};
+          look.shown = shownPicture(*screen, *window, area);
+          look.differences = compare(look.shown, expected, kWholePicture);
+          return look.differences.count == 0;
+        },
+        kPatience);
+    EXPECT_TRUE(drawn) << look.differences.firstFew;
+    quirk_->sendSignal(SIGTERM);
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
+  }
 }
 
 // Destroys a window of another client, as any X client may.
@@ -634,7 +775,7 @@ TEST_F(WindowRun, OutlivesAHugeWindowAndPowersOffWhenTheWindowGoes) {
       const CommandResult killed = runCommand("xkill -display " + display() + " -id " + id.output + " 2>&1");
       ASSERT_EQ(killed.status, 0) << killed.output;
     }
-    ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+    ASSERT_EQ(quirk_->waitForExit(kPatience), 0) << quirk_->output();
     const std::vector<std::string> trace = events();
     EXPECT_TRUE(!trace.empty() && trace.back() == "poweroff");
     EXPECT_TRUE(readPicture(screenshotPath())) << "no --screenshot at power-off";

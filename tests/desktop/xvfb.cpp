@@ -33,11 +33,11 @@ pid_t lockHolder(int displayNumber) {
 
 }  // namespace
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(const std::string& screen) {
   int candidate = kFirstDisplay + static_cast<int>(::getpid() % kDisplaySpread);
   for (int attempt = 1; attempt <= kTries; ++attempt) {
     while (displayTaken(candidate)) ++candidate;
-    if (tryStart(candidate)) return;
+    if (tryStart(candidate, screen)) return;
     ++candidate;
   }
 }
@@ -46,12 +46,12 @@ Xvfb::~Xvfb() {
   if (server_) server_->stop();
 }
 
-bool Xvfb::tryStart(int displayNumber) {
+bool Xvfb::tryStart(int displayNumber, const std::string& screen) {
   const std::string display = ":" + std::to_string(displayNumber);
   // No reset when the last client goes: the tests' short-lived xwininfo and xwd would
   // otherwise have the server reset under a quirk that is just connecting.
   auto server = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+      std::vector<std::string>{"Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
       std::vector<EnvChange>{}, logs_.path() / ("xvfb" + std::to_string(displayNumber) + ".log"));
   // Ready once it listens on its socket; a server that exits has lost the number or failed.
   const bool listening = waitUntil(

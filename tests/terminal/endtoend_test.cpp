@@ -318,6 +318,22 @@ TEST_F(EndToEnd, CtrlCPowersOffAndGivesTheTerminalBack) {
   expectGivenBack(tmux);
 }
 
+// Under make run, Ctrl-C powers quirk off and make ends as after any run: status 0 and
+// no line of make's own that reads as an error.
+TEST_F(EndToEnd, CtrlCUnderMakeRunEndsWithoutAnError) {
+  if (std::system("command -v make >/dev/null 2>&1") != 0) GTEST_SKIP() << "make is not installed";
+  const std::filesystem::path build = std::filesystem::path(QUIRK_BINARY).parent_path().parent_path();
+  TmuxSession tmux("make --no-print-directory -C " + quoted(QUIRK_SOURCE_DIR) + " run BUILD=" + quoted(build.string()) +
+                   " DISK=" + quoted(disk_.path().string()) + "; printf 'MAKE-EXIT=%s\\n' $?; sleep 30");
+  ASSERT_TRUE(tmux.waitForText("Press Any Key To Continue", milliseconds(60000))) << tmux.screen();
+  tmux.keys("C-c");
+  ASSERT_TRUE(tmux.waitForText("MAKE-EXIT=", milliseconds(20000))) << tmux.screen();
+  const std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("MAKE-EXIT=0"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("make:"), std::string::npos) << screen;
+  EXPECT_EQ(tmux.flags(), "alt=0 cursor=1\n");
+}
+
 TEST_F(EndToEnd, CrashSignalRestoresTheTerminalAndEndsAsItWould) {
   TmuxSession tmux(command());
   reachMenu(tmux);
@@ -359,6 +375,14 @@ TEST_P(TerminalSizes, SetupThenGoWholeOnTheScreen) {
     EXPECT_EQ(lastRow(screen), rows - 1) << screen;
     tmux.keys("Enter");
   }
+  if (rows < 23) {
+    // Setup's closing screen has two rows to spare: a message until the terminal grows.
+    // Inside tmux each cell is one column.
+    ASSERT_TRUE(tmux.waitForText("Please make the terminal at least 40x23 (now 80x" + std::to_string(rows) + ")"))
+        << tmux.screen();
+    EXPECT_EQ(tmux.screen().find("just type GO"), std::string::npos);
+    tmux.resize(80, 23);
+  }
   ASSERT_TRUE(tmux.waitForText("just type GO, then press <Enter>.")) << tmux.screen();
   EXPECT_NE(rowOf(tmux.screen(), "Press Any Key To Continue"), -1);
   tmux.keys("x");
@@ -388,7 +412,8 @@ TEST_P(TerminalSizes, SetupThenGoWholeOnTheScreen) {
   expectGivenBack(tmux);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, TerminalSizes, ::testing::Values(24, 25),
+// tmux's status line leaves 23 rows of an 80x24 terminal.
+INSTANTIATE_TEST_SUITE_P(Rows, TerminalSizes, ::testing::Values(22, 23, 24, 25),
                          [](const auto& info) { return "80x" + std::to_string(info.param); });
 
 TEST_F(EndToEnd, TmuxWhoseClientHasRgbGets24BitColour) {
@@ -493,7 +518,7 @@ TEST_F(EndToEnd, TmuxShowsTheClearedMarginsInBlackOnTheUsersTerminal) {
   // The notice as the machine has it, one column a cell in the middle; the blank row 25
   // is the row a terminal of 24 rows leaves out.
   const test::RunResult notice = test::boot(disk_, "GO", "");
-  ASSERT_EQ(rowLeftOut(notice.screen), 25);
+  ASSERT_EQ(rowsLeftOut(notice.screen, 1), std::vector<int>{25});
   const auto ansi = [](int pc) { return "ansi:" + std::to_string(ansiColor(pc)); };
   const test::VtModel vt = client.terminal(80, 24);
   for (int row = 1; row <= 24; ++row) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -300,54 +301,103 @@ TEST(ColorMapping, SgrNamesOnlyWhatChanges) {
   EXPECT_EQ(out, "\x1b[38;2;170;85;0;48;2;255;85;85m");  // brown on light red, exact
 }
 
+// A text screen of 25 rows with text on each, bar the blank ones named.
+Screen rowsWithBlanks(std::initializer_list<int> blank) {
+  Screen screen;
+  screen.clear(7, 0);
+  for (int row = 1; row <= kRows; ++row) {
+    if (std::find(blank.begin(), blank.end(), row) != blank.end()) continue;
+    screen.locate(row, 1);
+    screen.putText("row " + std::to_string(row), 7, 0);
+  }
+  screen.locate(1, 1);
+  return screen;
+}
+
 TEST(TextLayouts, DoubleWidthFillsEightyColumns) {
-  const TextLayout layout = textLayout({80, 25, 0, 0}, true);
+  const Screen screen = rowsWithBlanks({});
+  const TextLayout layout = textLayout({80, 25, 0, 0}, true, screen);
   EXPECT_TRUE(layout.fits);
   EXPECT_EQ(layout.top, 1);
   EXPECT_EQ(layout.left, 1);
   EXPECT_EQ(layout.lineWidth, 40);
-  EXPECT_FALSE(textLayout({79, 25, 0, 0}, true).fits);
-  EXPECT_EQ(textLayout({79, 25, 0, 0}, true).neededColumns, 80);
+  EXPECT_FALSE(textLayout({79, 25, 0, 0}, true, screen).fits);
+  EXPECT_EQ(textLayout({79, 25, 0, 0}, true, screen).neededColumns, 80);
 }
 
 TEST(TextLayouts, SingleWidthIsCentred) {
-  const TextLayout exact = textLayout({40, 25, 0, 0}, false);
+  const Screen screen = rowsWithBlanks({});
+  const TextLayout exact = textLayout({40, 25, 0, 0}, false, screen);
   EXPECT_TRUE(exact.fits);
   EXPECT_EQ(exact.left, 1);
-  const TextLayout wide = textLayout({80, 25, 0, 0}, false);
+  const TextLayout wide = textLayout({80, 25, 0, 0}, false, screen);
   EXPECT_EQ(wide.left, 21);
   EXPECT_EQ(wide.top, 1);
-  const TextLayout big = textLayout({101, 30, 0, 0}, false);
+  const TextLayout big = textLayout({101, 30, 0, 0}, false, screen);
   EXPECT_EQ(big.left, 31);
   EXPECT_EQ(big.top, 3);
-  EXPECT_FALSE(textLayout({39, 25, 0, 0}, false).fits);
-  EXPECT_FALSE(textLayout({80, 23, 0, 0}, false).fits);
+  EXPECT_FALSE(textLayout({39, 25, 0, 0}, false, screen).fits);
 }
 
-TEST(TextLayouts, TwentyFourRowsShowTwentyFour) {
-  const TextLayout short24 = textLayout({80, 24, 0, 0}, true);
-  EXPECT_TRUE(short24.fits);
-  EXPECT_EQ(short24.rowsShown, 24);
-  EXPECT_EQ(short24.top, 1);
-  EXPECT_EQ(textLayout({40, 24, 0, 0}, false).rowsShown, 24);
-  EXPECT_EQ(textLayout({80, 25, 0, 0}, true).rowsShown, 25);
-  EXPECT_FALSE(textLayout({80, 23, 0, 0}, true).fits);
-  EXPECT_EQ(textLayout({80, 23, 0, 0}, true).neededRows, 24);
+// A short terminal shows a screen when the screen has as many rows to spare as the
+// terminal lacks; the message then asks for the rows this screen needs.
+TEST(TextLayouts, ShortTerminalsLeaveOutWhatTheScreenCanSpare) {
+  struct Case {
+    const char* name;
+    Screen screen;
+    int rows;
+    bool fits;
+    int neededRows;
+  };
+  Screen graphics;
+  graphics.setMode(kCgaMode);
+  const Case cases[] = {
+      {"nothing to spare, 24 rows: row 25 goes", rowsWithBlanks({}), 24, true, 24},
+      {"nothing to spare, 23 rows", rowsWithBlanks({}), 23, false, 24},
+      {"two to spare, 23 rows", rowsWithBlanks({5, 25}), 23, true, 23},
+      {"two to spare, 22 rows", rowsWithBlanks({5, 25}), 22, false, 23},
+      {"three to spare, 22 rows", rowsWithBlanks({5, 6, 25}), 22, true, 22},
+      {"a picture fits any rows", graphics, 5, true, 2},
+      {"but one", graphics, 1, false, 2},
+  };
+  for (const Case& test : cases) {
+    const TextLayout layout = textLayout({80, test.rows, 0, 0}, true, test.screen);
+    EXPECT_EQ(layout.fits, test.fits) << test.name;
+    EXPECT_EQ(layout.neededRows, test.neededRows) << test.name;
+    EXPECT_EQ(layout.rowsShown, test.rows) << test.name;
+    EXPECT_EQ(layout.top, 1) << test.name;
+  }
+  // A wide enough terminal of 25 rows or more leaves nothing out; one too narrow asks
+  // for no fewer rows than 24 all the same.
+  const TextLayout tall = textLayout({80, 25, 0, 0}, true, rowsWithBlanks({5, 25}));
+  EXPECT_EQ(tall.rowsShown, 25);
+  EXPECT_EQ(std::count(tall.leftOut.begin(), tall.leftOut.end(), true), 0);
+  EXPECT_EQ(textLayout({60, 25, 0, 0}, true, rowsWithBlanks({5, 6, 25})).neededRows, 24);
 }
 
-// Which of the 25 rows a 24-row terminal leaves out, for screens built row by row.
+TEST(TextLayouts, ShownRowSkipsTheRowsLeftOut) {
+  const TextLayout layout = textLayout({80, 22, 0, 0}, true, rowsWithBlanks({5, 6, 25}));
+  ASSERT_TRUE(layout.fits);
+  EXPECT_TRUE(layout.leftOut[5] && layout.leftOut[6] && layout.leftOut[25]);
+  EXPECT_EQ(layout.shownRow(4), 4);
+  EXPECT_EQ(layout.shownRow(7), 5);
+  EXPECT_EQ(layout.shownRow(24), 22);
+}
+
+// Which rows a short terminal leaves out, for screens built row by row.
 struct LeftOutCase {
   const char* name;
   std::vector<std::pair<int, std::string>> rows;  // row and its text; the rest blank
   int cursorRow;
-  int leftOut;
+  int count;
+  std::vector<int> leftOut;
 };
 
 void PrintTo(const LeftOutCase& c, std::ostream* out) { *out << c.name; }
 
-class RowLeftOut : public ::testing::TestWithParam<LeftOutCase> {};
+class RowsLeftOut : public ::testing::TestWithParam<LeftOutCase> {};
 
-TEST_P(RowLeftOut, IsABlankOrRepeatedRowNotTheCursors) {
+TEST_P(RowsLeftOut, AreBlankOrRepeatedRowsNotTheCursors) {
   Screen screen;
   screen.clear(7, 0);
   std::string full(kColumns, 'x');
@@ -356,7 +406,7 @@ TEST_P(RowLeftOut, IsABlankOrRepeatedRowNotTheCursors) {
     screen.putText(text == "*" ? full : text, 7, 0);
   }
   screen.locate(GetParam().cursorRow, 1);
-  EXPECT_EQ(rowLeftOut(screen), GetParam().leftOut) << GetParam().name;
+  EXPECT_EQ(rowsLeftOut(screen, GetParam().count), GetParam().leftOut) << GetParam().name;
 }
 
 std::vector<std::pair<int, std::string>> everyRow(std::initializer_list<std::pair<int, std::string>> changes) {
@@ -367,13 +417,24 @@ std::vector<std::pair<int, std::string>> everyRow(std::initializer_list<std::pai
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Screens, RowLeftOut,
-    ::testing::Values(LeftOutCase{"menu_two_blank_rows_at_the_bottom", {{1, "*"}, {23, "*"}}, 12, 25},
-                      LeftOutCase{"blank_row_in_the_middle", everyRow({{10, " "}}), 5, 10},
-                      LeftOutCase{"frame_repeats_its_empty_rows", everyRow({{21, "|  |"}, {22, "|  |"}}), 5, 22},
-                      LeftOutCase{"not_the_cursors_row", everyRow({{25, " "}, {3, " "}}), 25, 3},
-                      LeftOutCase{"nothing_blank_keeps_the_top", everyRow({}), 12, 25},
-                      LeftOutCase{"nothing_blank_cursor_at_the_bottom", everyRow({}), 25, 1}),
+    Screens, RowsLeftOut,
+    ::testing::Values(
+        LeftOutCase{"menu_two_blank_rows_at_the_bottom", {{1, "*"}, {23, "*"}}, 12, 1, {25}},
+        LeftOutCase{"blank_row_in_the_middle", everyRow({{10, " "}}), 5, 1, {10}},
+        LeftOutCase{"frame_repeats_its_empty_rows", everyRow({{21, "|  |"}, {22, "|  |"}}), 5, 1, {22}},
+        LeftOutCase{"not_the_cursors_row", everyRow({{25, " "}, {3, " "}}), 25, 1, {3}},
+        LeftOutCase{"nothing_blank_keeps_the_top", everyRow({}), 12, 1, {25}},
+        LeftOutCase{"nothing_blank_cursor_at_the_bottom", everyRow({}), 25, 1, {1}},
+        LeftOutCase{
+            "the_lowest_three_top_to_bottom", everyRow({{4, " "}, {9, " "}, {17, " "}, {24, " "}}), 1, 3, {9, 17, 24}},
+        LeftOutCase{"a_run_of_repeats_keeps_its_first",
+                    everyRow({{20, "|  |"}, {21, "|  |"}, {22, "|  |"}, {23, "|  |"}}),
+                    1,
+                    5,
+                    {21, 22, 23}},
+        LeftOutCase{"repeats_around_the_cursor", everyRow({{20, "|  |"}, {21, "|  |"}, {22, "|  |"}}), 21, 2, {22}},
+        LeftOutCase{"too_few_to_spare", everyRow({{8, " "}}), 1, 2, {8}},
+        LeftOutCase{"none_to_spare_for_two", everyRow({}), 12, 2, {25}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureLayouts, FourByThreeCentred) {
@@ -396,28 +457,72 @@ TEST(PictureLayouts, FourByThreeCentred) {
   EXPECT_EQ(reported.columns, 64);  // 24*18 = 432 px high -> 576 px wide
 }
 
-TEST(PictureLayouts, ImagesAtAWholeScaleOf320x240) {
+// Sixel and kitty images take the text screens' pixels, at a whole scale of 320x240
+// where that fills 90% of the largest 4:3 size, else at that size.
+TEST(PictureLayouts, ImagesFillTheTextScreensPixels) {
   struct Case {
+    const char* name;
     TerminalSize size;
-    int rowsSpare;
-    int maxScale;
+    bool doubleWidth;
+    ImageBounds bounds;
     ImageLayout expected;  // top, left, columns, rows, width, height, cell width and height, pixels known
   };
   const Case cases[] = {
-      // Twice 320x240 on 10x20 cells, the last row spare: 64 columns from column 9.
-      {{80, 25, 800, 500}, 1, 3, {1, 9, 64, 24, 640, 480, 10, 20, true}},
-      // No pixels told: cells of 10x20 are assumed, and the image is fitted to cells.
-      {{100, 40, 0, 0}, 0, 3, {3, 3, 96, 36, 960, 720, 10, 20, false}},
-      // A terminal claiming vast pixels gets the largest allowed scale, in few cells.
-      {{80, 25, 65535, 65535}, 1, 3, {12, 40, 2, 1, 960, 720, 819, 2621, true}},
-      // Too small for 320x240: the largest 4:3 image that fits.
-      {{40, 25, 240, 250}, 1, 3, {4, 1, 40, 18, 240, 180, 6, 10, true}},
+      {"twice 320x240 on 10x20 cells, the last row spare",
+       {80, 25, 800, 500},
+       true,
+       kSixelBounds,
+       {1, 9, 64, 24, 640, 480, 10, 20, true}},
+      {"a TrueType font's 9x19 cells: 4:3 at full height less the spare row",
+       {80, 24, 720, 456},
+       true,
+       kSixelBounds,
+       {1, 8, 65, 23, 582, 437, 9, 19, true}},
+      {"the same for kitty, at the full 24 rows",
+       {80, 24, 720, 456},
+       true,
+       kKittyBounds,
+       {1, 7, 68, 24, 608, 456, 9, 19, true}},
+      {"twice 320x240 fills 96% of 666x500",
+       {80, 25, 720, 500},
+       true,
+       kKittyBounds,
+       {1, 5, 72, 24, 640, 480, 9, 20, true}},
+      {"twice 320x240 fills 87% of 733x550: the full size",
+       {80, 25, 880, 550},
+       true,
+       kKittyBounds,
+       {1, 7, 67, 25, 733, 550, 11, 22, true}},
+      {"no pixels told: 10x20 cells, the text's 80x25 in a larger terminal",
+       {100, 40, 0, 0},
+       true,
+       kKittyBounds,
+       {8, 19, 64, 24, 640, 480, 10, 20, false}},
+      {"one column a cell: the 40 the text takes",
+       {80, 25, 800, 500},
+       false,
+       kKittyBounds,
+       {6, 21, 40, 15, 400, 300, 10, 20, true}},
+      {"vast claimed pixels: within xterm's 1000x1000",
+       {80, 25, 65535, 65535},
+       true,
+       kSixelBounds,
+       {12, 40, 2, 1, 960, 720, 819, 2621, true}},
+      {"vast claimed pixels: kitty's bound",
+       {80, 25, 65535, 65535},
+       true,
+       kKittyBounds,
+       {13, 39, 3, 1, 1920, 1440, 819, 2621, true}},
+      {"too small for 320x240: the largest 4:3 image",
+       {40, 25, 240, 250},
+       false,
+       kSixelBounds,
+       {4, 1, 40, 18, 240, 180, 6, 10, true}},
   };
   for (const Case& test : cases) {
-    const ImageLayout layout = imageLayout(test.size, test.rowsSpare, test.maxScale);
-    EXPECT_EQ(layout, test.expected) << test.size.columns << "x" << test.size.rows << " " << layout.width << "x"
-                                     << layout.height << " at " << layout.top << "," << layout.left << " "
-                                     << layout.columns << "x" << layout.rows;
+    const ImageLayout layout = imageLayout(test.size, test.doubleWidth, test.bounds);
+    EXPECT_EQ(layout, test.expected) << test.name << ": " << layout.width << "x" << layout.height << " at "
+                                     << layout.top << "," << layout.left << " " << layout.columns << "x" << layout.rows;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -16,11 +17,14 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "frontend/terminal/terminalfrontend.h"
+#include "tests/support/boot.h"
 #include "tests/support/printers.h"
 #include "tests/support/recordingsink.h"
+#include "tests/terminal/vtmodel.h"
 
 namespace quirk {
 namespace {
@@ -66,10 +70,12 @@ class TerminalOnPty : public ::testing::Test {
   void startAsking(const TerminalEnvironment& env) {
     frontEnd_ = std::make_unique<TerminalFrontEnd>(slave_, slave_, TerminalOptions{}, env);
   }
-  void setSize(int columns, int rows) {
+  void setSize(int columns, int rows, int pixelWidth = 0, int pixelHeight = 0) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_xpixel = static_cast<unsigned short>(pixelWidth);
+    size.ws_ypixel = static_cast<unsigned short>(pixelHeight);
     ioctl(master_, TIOCSWINSZ, &size);
   }
   void type(const std::string& bytes) {
@@ -116,6 +122,63 @@ class TerminalOnPty : public ::testing::Test {
   std::mutex mutex_;
   std::string output_;
 };
+
+// The pixel size of the first sixel (raster attributes "1;1;W;H) or kitty image
+// (s=W,v=H) in the output; 0x0 when there is none.
+std::pair<int, int> imageSize(const std::string& out, TerminalGraphics kind) {
+  int width = 0;
+  int height = 0;
+  if (kind == TerminalGraphics::sixel) {
+    const std::size_t at = out.find("\"1;1;");
+    if (at != std::string::npos) std::sscanf(out.c_str() + at, "\"1;1;%d;%d", &width, &height);
+  } else {
+    const std::size_t at = out.find(",s=");
+    if (at != std::string::npos) std::sscanf(out.c_str() + at, ",s=%d,v=%d", &width, &height);
+  }
+  return {width, height};
+}
+
+// An xterm of 80x24 cells of 9x19 pixels (a TrueType font): the splash takes the pixels
+// the text screens take, 720x456, as large as 4:3 allows, not a 320x240 stamp.
+TEST_F(TerminalOnPty, TheSplashIsAsLargeAsTheTextScreens) {
+  test::TempDisk disk;
+  disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  const Screen notice = test::boot(disk, "PICKER7", "").screen;
+  const Screen splash = test::boot(disk, "PICKER7", "x").screen;
+  ASSERT_FALSE(notice.graphics());
+  ASSERT_TRUE(splash.graphics());
+  constexpr int kCellWidth = 9;
+  constexpr int kCellHeight = 19;
+  setSize(80, 24, 80 * kCellWidth, 24 * kCellHeight);
+  for (TerminalGraphics kind : {TerminalGraphics::sixel, TerminalGraphics::kitty}) {
+    SCOPED_TRACE(kind == TerminalGraphics::sixel ? "sixel" : "kitty");
+    TerminalOptions options;
+    options.doubleWidth = true;
+    options.graphics = kind;
+    start(options);
+    test::VtModel vt(80, 24, kCellWidth, kCellHeight);
+    frontEnd_->present(notice);
+    vt.feed(takeOutput());
+    // The notice on every one of the 24 rows, each a double-width line: 720x456 pixels.
+    const int textWidth = 80 * kCellWidth;
+    const int textHeight = 24 * kCellHeight;
+    for (int row = 1; row <= 24; ++row) EXPECT_TRUE(vt.doubleWidth(row)) << row;
+
+    frontEnd_->present(splash);
+    const std::string out = takeOutput();
+    const auto [width, height] = imageSize(out, kind);
+    // The largest 4:3 size in the text's pixels; a sixel image keeps off the last row,
+    // which it would scroll.
+    const int roomHeight = kind == TerminalGraphics::sixel ? textHeight - kCellHeight : textHeight;
+    EXPECT_EQ(height, roomHeight) << width << "x" << height;
+    EXPECT_EQ(width, roomHeight * 4 / 3) << width << "x" << height;
+    EXPECT_LE(width, textWidth);
+    EXPECT_GT(width, 320 * 1.8) << "a stamp of 320x240";
+    frontEnd_->shutdown();
+    frontEnd_.reset();
+    takeOutput();
+  }
+}
 
 TEST_F(TerminalOnPty, LoneEscAnswersWithinFiftyMilliseconds) {
   start();
@@ -241,9 +304,10 @@ TEST_F(TerminalOnPty, ResizeRedrawsOrAsksForRoom) {
   raise(SIGWINCH);
   frontEnd_->waitForInput(Clock::now() + milliseconds(20), sink_);
   const std::string message = takeOutput();
-  // Word-wrapped to the 30 columns there are.
+  // Word-wrapped to the 30 columns there are. A screen of one line spares 24 rows, so
+  // 20 would do once it is wide enough.
   EXPECT_NE(message.find("Please make the terminal at"), std::string::npos);
-  EXPECT_NE(message.find("least 40x24 (now 30x20)"), std::string::npos);
+  EXPECT_NE(message.find("least 40x20 (now 30x20)"), std::string::npos);
   EXPECT_NE(message.find("--display window"), std::string::npos);
   setSize(80, 25);
   raise(SIGWINCH);

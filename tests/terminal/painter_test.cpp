@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "frontend/host/cp437.h"
 #include "frontend/terminal/chafamatcher.h"
@@ -297,6 +299,8 @@ TEST(ClearKeepingBackground, ShowsTheSameCellsWithoutWritingTheBlanks) {
     ScreenPainter tmux(cleared, steps[0].size, TerminalText{}, makeChafaMatcher);
     std::unique_ptr<VtModel> plainVt;
     std::unique_ptr<VtModel> tmuxVt;
+    // A painter keeps the screen it painted to draw it again: each stays.
+    std::vector<std::unique_ptr<test::RunResult>> runs;
     for (const Step& step : steps) {
       const std::string name = std::string(step.name) + (colors == ColorDepth::sixteen ? " (16 colours)" : " (24-bit)");
       std::string plainOut;
@@ -307,9 +311,9 @@ TEST(ClearKeepingBackground, ShowsTheSameCellsWithoutWritingTheBlanks) {
         plain.resize(step.size, plainOut);
         tmux.resize(step.size, tmuxOut);
       }
-      const test::RunResult run = test::boot(disk, "GO", step.keys);
-      plain.paint(run.screen, plainOut);
-      tmux.paint(run.screen, tmuxOut);
+      runs.push_back(std::make_unique<test::RunResult>(test::boot(disk, "GO", step.keys)));
+      plain.paint(runs.back()->screen, plainOut);
+      tmux.paint(runs.back()->screen, tmuxOut);
       plainVt->feed(plainOut);
       tmuxVt->feed(tmuxOut);
       EXPECT_LE(tmuxOut.size(), plainOut.size()) << name;
@@ -328,6 +332,68 @@ TEST(ClearKeepingBackground, ShowsTheSameCellsWithoutWritingTheBlanks) {
     }
   }
 }
+
+// Every screen of the disk in a terminal shorter than 25 rows: each has rows to spare
+// (blank, or repeating the row above), setup's closing screen the fewest.
+struct ShortScreenCase {
+  const char* name;
+  bool settings;  // a setup.dat on the disk
+  std::string command;
+  std::string keys;
+  int spare;  // rows the screen can leave out
+};
+
+void PrintTo(const ShortScreenCase& c, std::ostream* out) { *out << c.name; }
+
+class ShortTerminal : public ::testing::TestWithParam<ShortScreenCase> {};
+
+TEST_P(ShortTerminal, ShowsEveryScreenThatCanSpareTheRows) {
+  const ShortScreenCase& screen = GetParam();
+  test::TempDisk disk;
+  if (screen.settings) disk.write("setup.dat", "2\r\n1\r\n14\r\n\"A:\"\r\n1\r\n0\r\n0\r\n");
+  const test::RunResult run = test::boot(disk, screen.command, screen.keys, false);
+  ASSERT_EQ(rowsLeftOut(run.screen, kRows).size(), static_cast<std::size_t>(screen.spare));
+  for (int rows = 24; rows >= 21; --rows) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    ScreenPainter painter({true, ColorDepth::sixteen, TerminalGraphics::symbols}, {80, rows, 0, 0});
+    VtModel vt(80, rows);
+    std::string out;
+    painter.paint(run.screen, out);
+    vt.feed(out);
+    const bool fits = kRows - rows <= screen.spare;
+    ASSERT_EQ(painter.showingTooSmall(), !fits);
+    if (!fits) {
+      std::string shown;
+      for (int row = 1; row <= rows; ++row) shown += vt.text(row, 1, 80) + " ";
+      const std::string needed = "at least 80x" + std::to_string(kRows - screen.spare) + " (now 80x";
+      EXPECT_NE(shown.find(needed), std::string::npos) << shown;
+      continue;
+    }
+    // The rows shown are the screen's own, in order, less those left out.
+    const std::vector<int> leftOut = rowsLeftOut(run.screen, kRows - rows);
+    int shownRow = 1;
+    for (int row = 1; row <= kRows; ++row) {
+      if (std::find(leftOut.begin(), leftOut.end(), row) != leftOut.end()) continue;
+      EXPECT_EQ(vt.text(shownRow, 1, 40), run.row(row)) << "row " << row;
+      ++shownRow;
+    }
+    EXPECT_TRUE(vt.unknown().empty()) << vt.unknown().front();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ShortTerminal,
+    ::testing::Values(ShortScreenCase{"missing_settings", false, "PICKER7", "", 21},
+                      ShortScreenCase{"intro_notice", true, "PICKER7", "", 6},
+                      ShortScreenCase{"menu", true, "PICKER7", "x{pause 5}x", 4},
+                      ShortScreenCase{"monitor", false, "SETUP", "", 10},
+                      ShortScreenCase{"mouse", false, "SETUP", "{Enter}", 8},
+                      ShortScreenCase{"sound", false, "SETUP", "{Enter}{Enter}", 6},
+                      ShortScreenCase{"metric", false, "SETUP", "{Enter}{Enter}{Enter}", 4},
+                      ShortScreenCase{"colour_picker", false, "SETUP", "{Enter}{Enter}{Enter}{Enter}", 12},
+                      ShortScreenCase{"confirmation", false, "SETUP", "{Enter}{Enter}{Enter}{Enter}{Enter}", 8},
+                      ShortScreenCase{"closing", false, "SETUP", "{Enter}{Enter}{Enter}{Enter}{Enter}y", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 const AlternateCharset kXtermLineDrawing{"``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~", "\x1b(0", "\x1b(B"};
 
@@ -526,13 +592,13 @@ TEST_F(PainterGraphics, LeavingGraphicsErasesThePicture) {
 }
 
 TEST_F(PainterGraphics, SixelImageIsTheScreenAtAWholeScaleAndChangesGoOutAlone) {
-  start({false, ColorDepth::trueColor, TerminalGraphics::sixel}, {80, 25, 800, 500});  // 10x20 cells
+  start({true, ColorDepth::trueColor, TerminalGraphics::sixel}, {80, 25, 800, 500});  // 10x20 cells
   drawPicture();
   for (int i = 0; i < 20; ++i) drawOutline(i, i % 16);
   paint();
   // Twice 320x240, on 64 of the 80 columns and 24 of the 25 rows: the last row stays
   // free, so the image never scrolls the screen.
-  const ImageLayout layout = imageLayout(size_, 1, kMaxSixelScale);
+  const ImageLayout layout = imageLayout(size_, true, kSixelBounds);
   ASSERT_EQ(layout.width, 640);
   ASSERT_EQ(layout.height, 480);
   EXPECT_EQ(layout.left, 9);
@@ -550,12 +616,12 @@ TEST_F(PainterGraphics, SixelImageIsTheScreenAtAWholeScaleAndChangesGoOutAlone) 
 }
 
 TEST_F(PainterGraphics, KittyImageIsSentOnceAndEditedInPlace) {
-  start({false, ColorDepth::trueColor, TerminalGraphics::kitty}, {80, 25, 800, 500});
+  start({true, ColorDepth::trueColor, TerminalGraphics::kitty}, {80, 25, 800, 500});
   drawPicture();
   for (int i = 0; i < 20; ++i) drawOutline(i, i % 16);
   const std::string first = paint();
   EXPECT_NE(first.find("\x1b_Ga=T,i=1,q=2,C=1,f=24,o=z"), std::string::npos);
-  const ImageLayout layout = imageLayout(size_, 0, kMaxKittyScale);
+  const ImageLayout layout = imageLayout(size_, true, kKittyBounds);
   EXPECT_EQ(layout.height, 480);
   EXPECT_EQ(layout.left, 9);
   expectImageShown(layout);
@@ -676,23 +742,23 @@ TEST_F(PainterGraphics, ATerminalClaimingHugePixelsGetsABoundedImage) {
     painter.paint(screen_, out);
     EXPECT_LT(out.size(), 100000u);
     const bool sixel = kind == TerminalGraphics::sixel;
-    const int scale = sixel ? kMaxSixelScale : kMaxKittyScale;
-    const ImageLayout layout = imageLayout(huge, sixel ? 1 : 0, scale);
-    EXPECT_EQ(layout.width, kWidth * scale);
-    EXPECT_EQ(layout.height, 240 * scale);
+    const ImageLayout layout = imageLayout(huge, false, sixel ? kSixelBounds : kKittyBounds);
+    // Three times 320x240 for sixel (within xterm's 1000x1000), six for kitty.
+    EXPECT_EQ(layout.width, sixel ? 960 : 1920);
+    EXPECT_EQ(layout.height, sixel ? 720 : 1440);
     const std::string size = std::to_string(layout.width) + (sixel ? ";" : ",v=") + std::to_string(layout.height);
     EXPECT_NE(out.find(size), std::string::npos) << size;
   }
 }
 
 TEST_F(PainterGraphics, GraphicsDecidedLateRedrawThePicture) {
-  start({false, ColorDepth::trueColor, TerminalGraphics::symbols}, {80, 25, 800, 500});
+  start({true, ColorDepth::trueColor, TerminalGraphics::symbols}, {80, 25, 800, 500});
   drawPicture();
   paint();
   std::string out;
   painter_->setGraphics(TerminalGraphics::sixel, out);
   vt_->feed(out);
-  expectImageShown(imageLayout(size_, 1, kMaxSixelScale));
+  expectImageShown(imageLayout(size_, true, kSixelBounds));
 }
 
 struct MarginCase {

@@ -58,6 +58,55 @@ TEST(SdlSpeakerTest, PlaysASquareWaveAtAModerateLevelAndStops) {
   EXPECT_NEAR(tone.peak, 0.25f, 0.02f) << "about -12 dBFS";
 }
 
+// SDL feeds an open device silence for ever: a second and a little after a tone the
+// device is closed (the disk driver's file stops growing), and the next tone opens it
+// again and is heard.
+TEST(SdlSpeakerTest, ClosesTheDeviceAfterASecondOfSilenceAndOpensItForTheNextTone) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quirk-speaker-XXXXXX").string();
+  const std::filesystem::path folder = mkdtemp(pattern.data());
+  const std::filesystem::path raw = folder / "speaker.raw";
+  const auto size = [&] {
+    std::error_code ec;
+    const std::uintmax_t bytes = std::filesystem::file_size(raw, ec);
+    return ec ? std::uintmax_t{0} : bytes;
+  };
+  // Waits until the file has not grown for a quarter of a second; how long that took.
+  const auto untilStill = [&] {
+    const auto begin = std::chrono::steady_clock::now();
+    std::uintmax_t last = size();
+    auto since = begin;
+    while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(20)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (size() != last) {
+        last = size();
+        since = std::chrono::steady_clock::now();
+      } else if (std::chrono::steady_clock::now() - since > std::chrono::milliseconds(250)) {
+        return since - begin;
+      }
+    }
+    return std::chrono::steady_clock::duration::max();
+  };
+  {
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", raw.string());
+    std::unique_ptr<Speaker> speaker = makeSdlSpeaker();
+    ASSERT_NE(speaker, nullptr);
+    for (int tone = 0; tone < 2; ++tone) {
+      speaker->start(1000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      speaker->stop();
+      const auto ran = untilStill();
+      EXPECT_GE(ran, std::chrono::milliseconds(1000)) << "tone " << tone << ": closed too soon";
+      EXPECT_LT(ran, std::chrono::seconds(20)) << "tone " << tone << ": the device stays open";
+      const std::vector<float> samples = test::readFloats(raw);
+      EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](float s) { return std::abs(s) > 0.2f; }))
+          << "tone " << tone << " not heard";
+      std::filesystem::remove(raw);
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
 // The one line that says so is quirk's to write, once (see BackgroundSpeaker).
 TEST(SdlSpeakerTest, NoAudioDeviceGivesNoneAndSaysNothing) {
   ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");

@@ -4,11 +4,15 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -16,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/window/screenshot.h"
 #include "machine/screen.h"
 #include "tests/support/printers.h"
 #include "tests/support/recordingsink.h"
@@ -91,6 +96,12 @@ class WindowTest : public ::testing::Test {
     std::string shots = (std::filesystem::temp_directory_path() / "quirk-shots-XXXXXX").string();
     ASSERT_NE(::mkdtemp(shots.data()), nullptr);
     options_.screenshotFallback = shots;
+    // ... and the home folder is that one too, so no test writes into the user's.
+    home_ = shots;
+    options_.environment = [this](const char* name) -> const char* {
+      return std::string(name) == "HOME" ? home_.c_str() : nullptr;
+    };
+    options_.noticeTime = std::chrono::milliseconds(300);
     options_.toggleSound = [this] {
       soundOn_ = !soundOn_;
       return soundOn_;
@@ -231,6 +242,7 @@ class WindowTest : public ::testing::Test {
   }
 
   WindowOptions options_;
+  std::string home_;
   bool soundOn_ = true;
   Screen screen_;
   std::unique_ptr<FrontEnd> frontEnd_;
@@ -327,6 +339,48 @@ TEST_P(WindowPictureTest, WholeColumnsAndEvenRowsAtAnySize) {
   }
 }
 
+// --fill: the largest 4:3 size at any window size, by nearest neighbour, so columns
+// differ by at most one pixel; a whole multiple where that fills 90% of it.
+TEST_P(WindowPictureTest, FillTakesTheLargestFourThreeSize) {
+  options_.fill = true;
+  open();
+  const struct {
+    int width, height;   // the window
+    int shownW, shownH;  // the picture in it
+  } cases[] = {          // Twice 320x240 would fill 80% and 79%: the full size instead.
+               {800, 600, 800, 600},
+               {957, 611, 814, 611},
+               // Twice fills 96% of 666x500: kept, every column as wide.
+               {1000, 500, 640, 480}};
+  for (const auto& c : cases) {
+    const int width = c.width;
+    const int height = c.height;
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    SDL_SetWindowSize(window_, width, height);
+    pump();
+    const SDL_Rect area{(width - c.shownW) / 2, (height - c.shownH) / 2, c.shownW, c.shownH};
+    screen_.setMode(kEgaMode);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) screen_.setPixel(x, y, (x % 2) != 0 ? 15 : 1);
+    }
+    frontEnd_->present(screen_);
+    const Picture picture = readBack();
+    std::vector<Rgb> line;
+    for (int i = 0; i < area.w; ++i) line.push_back(picture.at(area.x + i, area.y + area.h / 2));
+    const std::vector<int> runs = runLengths(line);
+    ASSERT_EQ(runs.size(), 320u);
+    const auto [shortest, longest] = std::minmax_element(runs.begin(), runs.end());
+    EXPECT_LE(*longest - *shortest, 1);
+    const Rgb black{};
+    if (area.x > 0) {
+      EXPECT_EQ(picture.at(area.x - 1, height / 2), black);
+    }
+    if (area.y > 0) {
+      EXPECT_EQ(picture.at(width / 2, area.y - 1), black);
+    }
+  }
+}
+
 TEST_P(WindowPictureTest, AnUnchangedScreenIsNotDrawnAgain) {
   drawPattern(screen_);
   frontEnd_->present(screen_);
@@ -357,6 +411,45 @@ TEST_P(WindowPictureTest, AnUnchangedScreenIsNotDrawnAgain) {
 
 // A client may ask the X server for a window of 32767x32767, which would take gigabytes
 // to draw into: the window goes back to its size, and the machine goes on.
+// F12 saves the picture and says where over the bottom of the picture, white on blue,
+// for a while; then the picture is whole again.
+TEST_P(WindowPictureTest, F12SaysWhereThePictureWent) {
+  drawPattern(screen_);
+  frontEnd_->present(screen_);
+  pump();
+  send(tap(SDLK_F12, SDL_SCANCODE_F12));
+  std::vector<std::filesystem::path> shots;
+  for (const auto& entry : std::filesystem::directory_iterator(home_)) shots.push_back(entry.path());
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(shots[0].filename().string().rfind("quirk-", 0), 0u) << shots[0];
+
+  const Picture noticed = readBack();
+  const SDL_Rect area = expectedArea(noticed.width, noticed.height);
+  const Rgb blue{0, 0, 170};
+  const Rgb white{255, 255, 255};
+  int bluePixels = 0;
+  int whitePixels = 0;
+  // The bottom 20 of the machine's 200 rows: two lines of text and their margins.
+  for (int y = area.y + area.h * 181 / 200; y < area.y + area.h; ++y) {
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      bluePixels += noticed.at(x, y) == blue ? 1 : 0;
+      whitePixels += noticed.at(x, y) == white ? 1 : 0;
+    }
+  }
+  const int pixels = area.w * (area.h - area.h * 181 / 200);
+  EXPECT_GT(bluePixels, pixels / 2) << "no notice over the picture";
+  EXPECT_GT(whitePixels, pixels / 20) << "no letters on it";
+
+  // The waits end when the notice does, long before the machine's deadline.
+  const Clock::time_point begin = Clock::now();
+  const int bottom = area.y + area.h - 1;
+  do {
+    frontEnd_->waitForInput(Clock::now() + std::chrono::seconds(30), sink_);
+  } while (readBack().at(area.x, bottom) == blue && Clock::now() - begin < std::chrono::seconds(10));
+  EXPECT_LT(Clock::now() - begin, std::chrono::seconds(10));
+  expectShown(screen_);
+}
+
 TEST_P(WindowPictureTest, AHugeWindowIsPutBack) {
   drawPattern(screen_);
   frontEnd_->present(screen_);
@@ -393,6 +486,15 @@ TEST_F(WindowTest, StartsAtAWholeMultipleThatFits) {
   EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN, 0u);
   send(tap(SDLK_F11, SDL_SCANCODE_F11));
   EXPECT_EQ(windowSize(), (std::pair{640, 480})) << "out of full screen at the size asked for";
+
+  // A scale is at most that: one too large for the desktop is the largest that fits.
+  options_.fullscreen = false;
+  options_.scale = 16;
+  open();
+  const auto [fitWidth, fitHeight] = windowSize();
+  const int fitting = std::min(usable.w / 320, (usable.h - 48) / 240);
+  EXPECT_EQ(fitWidth, 320 * fitting);
+  EXPECT_EQ(fitHeight, 240 * fitting);
 }
 
 // A size asked for is the start size, made to fit the desktop, and a scale wins over
@@ -464,6 +566,91 @@ TEST_F(WindowTest, ClosingTheWindowPowersOff) {
   SDL_PushEvent(&quit);
   pump();
   EXPECT_GE(sink_.powerOffs, 1);
+}
+
+// SIGINT, SIGTERM and SIGHUP end a wait at once and power off, as closing the window does.
+TEST_F(WindowTest, QuitSignalsPowerOff) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    open();  // a fresh window: a second signal to the same one would end the process
+    std::thread sender([signalNumber] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ::kill(::getpid(), signalNumber);
+    });
+    const Clock::time_point begin = Clock::now();
+    while (sink_.powerOffs == 0 && Clock::now() - begin < std::chrono::seconds(20)) {
+      frontEnd_->waitForInput(Clock::now() + std::chrono::seconds(30), sink_);
+    }
+    sender.join();
+    EXPECT_EQ(sink_.powerOffs, 1);
+    EXPECT_LT(Clock::now() - begin, std::chrono::seconds(20));
+  }
+}
+
+// Ctrl+C powers off as in a terminal, on the C of any layout, and is no PC key; C alone
+// and Ctrl with another letter are not it.
+TEST_F(WindowTest, CtrlCPowersOff) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    int powerOffs;
+  };
+  const std::vector<Case> cases = {
+      {"left Ctrl", tap(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL), 1},
+      {"right Ctrl", tap(SDLK_c, SDL_SCANCODE_C, KMOD_RCTRL), 1},
+      {"a layout where C is elsewhere (Dvorak's I key)", tap(SDLK_c, SDL_SCANCODE_I, KMOD_LCTRL), 1},
+      {"a layout without Latin letters", tap(0x441, SDL_SCANCODE_C, KMOD_LCTRL), 1},
+      {"Ctrl+Alt+C", tap(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL | KMOD_LALT), 0},
+      {"Ctrl+X", tap(SDLK_x, SDL_SCANCODE_X, KMOD_LCTRL), 0},
+  };
+  for (const Case& test : cases) {
+    sink_.powerOffs = 0;
+    EXPECT_TRUE(send(test.events).empty()) << test.name;
+    EXPECT_EQ(sink_.powerOffs, test.powerOffs) << test.name;
+  }
+  EXPECT_EQ(send(tap(SDLK_c, SDL_SCANCODE_C, KMOD_NONE, "c")), std::vector<KeyPress>{KeyPress::character('c')});
+  EXPECT_EQ(sink_.powerOffs, 0);
+}
+
+// A name already taken, by anything, moves the screenshot on to the next; nothing is
+// written over or through a link.
+TEST(Screenshots, TakeTheNextFreeNameAndNeverWriteThroughALink) {
+  std::string made = (std::filesystem::temp_directory_path() / "quirk-names-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(made.data()), nullptr);
+  const std::filesystem::path folder = made;
+  const std::filesystem::path outside = folder / "outside.txt";
+  std::FILE* file = std::fopen(outside.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("keep", file);
+  std::fclose(file);
+  // 12:00:00 local time, whatever the zone.
+  std::tm noon{};
+  noon.tm_year = 2024 - 1900;
+  noon.tm_mon = 4;
+  noon.tm_mday = 1;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  const auto when = std::chrono::system_clock::from_time_t(std::mktime(&noon));
+  const std::string base = "quirk-2024-05-01-120000";
+  std::FILE* taken = std::fopen((folder / (base + ".png")).c_str(), "w");
+  ASSERT_NE(taken, nullptr);
+  std::fclose(taken);
+  std::filesystem::create_symlink(folder / "nowhere", folder / (base + "-2.png"));
+  std::filesystem::create_symlink(outside, folder / (base + "-3.png"));
+  std::filesystem::create_directory(folder / (base + "-4.png"));
+
+  Frame frame{};
+  const std::filesystem::path saved = saveScreenshot(frame, 2, folder, when);
+  EXPECT_EQ(saved, folder / (base + "-5.png"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(saved)));
+  EXPECT_GT(std::filesystem::file_size(saved), 0u);
+  EXPECT_EQ(std::filesystem::file_size(folder / (base + ".png")), 0u);
+  EXPECT_FALSE(std::filesystem::exists(folder / "nowhere"));
+  EXPECT_EQ(std::filesystem::file_size(outside), 4u);
+
+  // A folder that cannot be written says so.
+  EXPECT_THROW(saveScreenshot(frame, 2, folder / "missing", when), std::runtime_error);
+  std::filesystem::remove_all(folder);
 }
 
 struct KeyCase {
