@@ -133,6 +133,8 @@ class KeyScriptFile {
 
   // The next key; false at the end of the file, with the pause after the last key.
   bool next(ScriptedKey& key, double& trailingPauseTicks) {
+    // What comes before a key is its pause and {early}: nothing of them outlasts a call.
+    Pending pending;
     Item item;
     for (;;) {
       while (at_ < buffer_.size() && (buffer_[at_] == '\n' || buffer_[at_] == '\r')) {
@@ -141,7 +143,7 @@ class KeyScriptFile {
       }
       if (at_ == buffer_.size()) {
         if (fill()) continue;  // what was read starts with line breaks too, maybe
-        trailingPauseTicks = pending_.pauseTicks;
+        trailingPauseTicks = pending.pauseTicks;
         return false;
       }
       bool whole = false;
@@ -154,7 +156,7 @@ class KeyScriptFile {
         fill();  // the piece goes on in what follows, or is read again as the file's last
         continue;
       }
-      if (pending_.take(item, key)) return true;
+      if (pending.take(item, key)) return true;
     }
   }
 
@@ -179,7 +181,6 @@ class KeyScriptFile {
   std::size_t at_ = 0;
   bool ended_ = false;
   int line_ = 1;
-  Pending pending_;
 };
 
 KeyScript KeyScript::fromFile(const std::filesystem::path& path) {
