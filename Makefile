@@ -26,7 +26,7 @@ LINT_BUILD ?= build-lint
 FUZZ_SECONDS ?= 30
 FUZZ_JOBS ?= 2
 
-.PHONY: run test build build-quirk install deb fuzz lint clean web web-run web-test
+.PHONY: run test build build-quirk install deb fuzz lint clean web web-run web-test web-test-chromium web-test-firefox
 
 # The web site: `make web` builds build-web/site/, `make web-run` serves it on this
 # machine. Emscripten's JavaScript tools find Debian's acorn through NODE_PATH.
@@ -99,8 +99,10 @@ lint:
 clean:
 	rm -rf $(BUILD) $(DEB_BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(LINT_BUILD)
 
+# Built for size: every byte of quirk.wasm is waited for before the first screen.
 $(WEB_BUILD)/CMakeCache.txt:
-	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=$(WEB_NODE_PATH) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  '-DCMAKE_CXX_FLAGS_MINSIZEREL=-Oz -DNDEBUG'
 
 web:
 	@./tools/install-deps web
@@ -111,7 +113,23 @@ web-run: web
 	@echo "The disk in your browser: http://127.0.0.1:$(WEB_PORT)/  (Ctrl-C stops the server)"
 	@cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
-# The site in headless Chromium, next to the native quirk's screenshots of the same keys.
+# The site in headless Chromium and in Firefox, side by side, next to the native quirk's
+# screenshots of the same keys. Firefox is driven by puppeteer-core, installed from its
+# lock file into the build folder (no browser is downloaded).
+BROWSER_TEST = $(WEB_BUILD)/browser-test
+$(BROWSER_TEST)/node_modules/.package-lock.json: tests/web/browser-test/package.json tests/web/browser-test/package-lock.json
+	@mkdir -p $(BROWSER_TEST)
+	cp tests/web/browser-test/package.json tests/web/browser-test/package-lock.json $(BROWSER_TEST)/
+	cd $(BROWSER_TEST) && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
+
 web-test: web build
 	@./tools/install-deps browser
+	@$(MAKE) --no-print-directory $(BROWSER_TEST)/node_modules/.package-lock.json
+	@$(MAKE) --no-print-directory -j2 --output-sync=target web-test-chromium web-test-firefox
+
+web-test-chromium:
 	/usr/bin/python3 tests/web/browser_test.py --site $(WEB_BUILD)/site --quirk $(BUILD)/app/quirk
+
+web-test-firefox:
+	NODE_PATH=$(BROWSER_TEST)/node_modules node tests/web/firefox_test.js --site $(WEB_BUILD)/site \
+	  --quirk $(BUILD)/app/quirk

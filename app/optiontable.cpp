@@ -166,18 +166,14 @@ OptionError::OptionError(const std::string& message)
     : std::invalid_argument([&message] {
         std::string shown;
         for (const char c : message) {
-          const auto byte = static_cast<unsigned char>(c);
           if (c == '\r') {
             shown += "\\r";
           } else if (c == '\n') {
             shown += "\\n";
           } else if (c == '\t') {
             shown += "\\t";
-          } else if (byte < 0x20 || byte == 0x7F) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 15];
+          } else if (isControlByte(c)) {
+            appendHexEscape(shown, c);
           } else {
             shown += c;
           }

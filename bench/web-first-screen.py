@@ -1,9 +1,17 @@
 #!/usr/bin/env python3
-"""Time from the page's start (navigation) to the machine's first screen on the canvas,
-in headless Chromium on this machine: cold (a fresh browser profile, nothing cached) and
-warm (the same page loaded again). Beside it the anchor: a page of a canvas alone that
-draws one 320x200 picture as its script runs, timed the same way, the least any page
-costs this browser here. Then the CPU an idle menu costs the page.
+"""How soon the web page shows the disk, in headless Chromium on this machine:
+
+- cold (a fresh browser profile, nothing cached): from the page's start (navigation) to
+  the machine's first screen on the canvas, beside the anchor, a page of a canvas alone
+  that loads a .wasm of the same size (quirk.wasm itself, compiled as it comes) and then
+  draws one 320x200 picture; the two alternated, run after run, and the ratio of the
+  medians (goal: at most 1.5). Beside it a second anchor that also opens and reads an
+  IndexedDB database, as the disk must before the first screen;
+- over a slow line (400 kbit/s, 400 ms latency) from a server that sends the .gz files:
+  when the page's title and progress bar are painted (goal: within 1 s) and when the
+  disk's first screen is (goal: within 4 s);
+- warm (the page loaded again in the same profile);
+- the CPU an idle menu costs the page.
 
   web-first-screen.py --site build-web/site [--runs 5]
 """
@@ -20,12 +28,26 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import browser  # noqa: E402
 
 ANCHOR_PAGE = """<!doctype html><canvas id="screen" width="320" height="200"></canvas><script>
-const c = document.getElementById('screen').getContext('2d');
-c.putImageData(c.createImageData(320, 200), 0, 0);
-window.quirkTest = { load: () => ({ presents: 1, firstScreenMs: performance.now(), steps: {} }) };
+const ready = [WebAssembly.compileStreaming(fetch('quirk.wasm'))];
+if (location.hash === '#disk') {
+  // The second anchor also reads a database of IndexedDB, as the disk does.
+  ready.push(new Promise((resolve) => {
+    const req = indexedDB.open('anchor', 1);
+    req.onupgradeneeded = () => req.result.createObjectStore('files');
+    req.onsuccess = () => { req.result.transaction('files').objectStore('files').getAll().onsuccess = resolve; };
+  }));
+}
+Promise.all(ready).then(() => {
+  const c = document.getElementById('screen').getContext('2d');
+  c.putImageData(c.createImageData(320, 200), 0, 0);
+  const shown = performance.now();
+  window.quirkTest = { load: () => ({ presents: 1, firstScreenMs: shown, steps: {} }) };
+});
 </script>"""
 
 SETTINGS = '2\r\n1\r\n14\r\n"A:"\r\n1\r\n0\r\n0\r\n'
+# 400 kbit/s both ways, 400 ms added to every request.
+SLOW_LINE = {"offline": False, "latency": 400, "downloadThroughput": 400000 / 8, "uploadThroughput": 400000 / 8}
 
 
 async def first_screen(page, url, steps=None):
@@ -37,42 +59,54 @@ async def first_screen(page, url, steps=None):
     return load["firstScreenMs"]
 
 
-async def measure(site, anchor, chromium, runs, idle_seconds):
-    cold, warm, steps, anchor_cold = [], [], [], []
-    for _ in range(runs):
-        chrome = browser.Browser(chromium)
-        await chrome.start()
-        try:
-            page = await chrome.new_page()
-            cold.append(await first_screen(page, site.url + "?test", steps))
-            warm.append(await first_screen(page, site.url + "?test"))
-        finally:
-            await chrome.close()
-        chrome = browser.Browser(chromium)
-        await chrome.start()
-        try:
-            anchor_cold.append(await first_screen(await chrome.new_page(), anchor.url + "anchor.html"))
-        finally:
-            await chrome.close()
-
-    # Idle: the menu of a set-up disk, waiting for a key.
+async def fresh(chromium, what):
+    """what(page) in a browser of its own, with a profile of its own."""
     chrome = browser.Browser(chromium)
     await chrome.start()
     try:
-        page = await chrome.new_page()
+        return await what(await chrome.new_page())
+    finally:
+        await chrome.close()
+
+
+async def slow(page, url):
+    await page.send("Network.enable")
+    await page.send("Network.emulateNetworkConditions", SLOW_LINE)
+    await page.goto(url)
+    await page.wait_for_machine()
+    painted = await page.evaluate(
+        "performance.getEntriesByName('first-contentful-paint')[0].startTime")
+    title = await page.evaluate("document.getElementById('progress') !== null && document.title")
+    first = (await page.evaluate("quirkTest.load()"))["firstScreenMs"]
+    return painted, first, title
+
+
+async def measure(site, gzipped, anchor, chromium, runs, idle_seconds):
+    cold, warm, steps, anchor_cold, disk_anchor_cold, line = [], [], [], [], [], []
+    for _ in range(runs):
+        async def ours(page):
+            cold.append(await first_screen(page, site.url + "?test", steps))
+            warm.append(await first_screen(page, site.url + "?test"))
+        await fresh(chromium, ours)
+        anchor_cold.append(await fresh(chromium, lambda page: first_screen(page, anchor.url + "anchor.html")))
+        disk_anchor_cold.append(
+            await fresh(chromium, lambda page: first_screen(page, anchor.url + "anchor.html#disk")))
+        line.append(await fresh(chromium, lambda page: slow(page, gzipped.url + "?test")))
+
+    # Idle: the menu of a set-up disk, waiting for a key.
+    async def idle(page):
         await first_screen(page, site.url + "?test")
         await page.set_disk({"setup.dat": SETTINGS})
         for key in browser.script_keys("xx"):  # past the notice and the splash
             await page.type(key)
             await asyncio.sleep(0.3)
-        await asyncio.sleep(2.5)  # the audio graph stops after 2 s of silence
+        await page.wait_until("quirkTest.audio().state === 'suspended'", timeout=10)
         before = await page.send("Performance.getMetrics")
         await asyncio.sleep(idle_seconds)
         after = await page.send("Performance.getMetrics")
-        busy = browser.metric(after, "TaskDuration") - browser.metric(before, "TaskDuration")
-    finally:
-        await chrome.close()
-    return cold, warm, steps, anchor_cold, 100 * busy / idle_seconds
+        return browser.metric(after, "TaskDuration") - browser.metric(before, "TaskDuration")
+    busy = await fresh(chromium, idle)
+    return cold, warm, steps, anchor_cold, disk_anchor_cold, line, 100 * busy / idle_seconds
 
 
 def main():
@@ -83,27 +117,38 @@ def main():
     parser.add_argument("--chromium", default=browser.find_chromium())
     args = parser.parse_args()
     site = browser.Site(args.site)
+    gzipped = browser.Site(args.site, compressed=True)
     anchor_folder = tempfile.mkdtemp(prefix="quirk-anchor-")
     with open(os.path.join(anchor_folder, "anchor.html"), "w") as file:
         file.write(ANCHOR_PAGE)
+    shutil.copy(os.path.join(args.site, "quirk.wasm"), anchor_folder)
     anchor = browser.Site(anchor_folder)
     try:
-        cold, warm, steps, anchor_cold, idle = asyncio.run(
-            measure(site, anchor, args.chromium, args.runs, args.idle_seconds))
+        cold, warm, steps, anchor_cold, disk_anchor_cold, line, idle = asyncio.run(
+            measure(site, gzipped, anchor, args.chromium, args.runs, args.idle_seconds))
     finally:
-        site.close()
-        anchor.close()
+        for served in (site, gzipped, anchor):
+            served.close()
         shutil.rmtree(anchor_folder)
-    print("first screen, cold: median %.0f ms, slowest %.0f ms (%d runs; goal: within 300 ms)"
-          % (statistics.median(cold), max(cold), len(cold)))
-    print("  anchor, a canvas page alone, cold: median %.0f ms" % statistics.median(anchor_cold))
+    ratio = statistics.median(cold) / statistics.median(anchor_cold)
+    print("first screen, cold: median %.0f ms, slowest %.0f ms (%d runs)" % (statistics.median(cold), max(cold), len(cold)))
+    print("  anchor, a canvas page that loads a .wasm as large, cold: median %.0f ms" % statistics.median(anchor_cold))
+    print("  ratio %.2f (goal: at most 1.5)" % ratio)
+    print("  a second anchor, the same page reading an IndexedDB database too: median %.0f ms, ratio %.2f"
+          % (statistics.median(disk_anchor_cold), statistics.median(cold) / statistics.median(disk_anchor_cold)))
     middle = sorted(steps, key=lambda s: s["machineLoaded"])[len(steps) // 2]
     print("  of a cold start: page.js ran at %.0f ms, quirk.wasm ready at %.0f, the disk read at %.0f"
           % (middle["page"], middle["machineLoaded"], middle["diskRead"]))
+    painted = [p for p, _, _ in line]
+    shown = [f for _, f, _ in line]
+    print("over 400 kbit/s with 400 ms latency, .gz files: title and progress painted at median %.0f ms "
+          "(goal: within 1000), the first screen at median %.0f ms, slowest %.0f (goal: within 4000)"
+          % (statistics.median(painted), statistics.median(shown), max(shown)))
     print("first screen, warm: median %.0f ms, slowest %.0f ms" % (statistics.median(warm), max(warm)))
     print("idle at the menu: %.2f%% of one core in the page's tasks over %.0f s (goal: under 1%%)"
           % (idle, args.idle_seconds))
-    return 0 if max(cold) <= 300 else 1
+    ok = ratio <= 1.5 and statistics.median(painted) <= 1000 and statistics.median(shown) <= 4000 and idle < 1
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":

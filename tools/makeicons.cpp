@@ -41,7 +41,7 @@ constexpr int kBadgeWidth = 61;
 constexpr int kBadgeHeight = 61;
 constexpr double kPixelAspect = 1.2;  // 320x200 shown at 4:3
 
-constexpr auto kSizes = std::to_array({16, 32, 48, 64, 128, 256});
+constexpr auto kSizes = std::to_array({16, 32, 48, 64, 128, 192, 256, 512});
 constexpr int kTableSize = 64;
 
 struct Rgba {

@@ -6,6 +6,8 @@
 extern "C" {
 // Shows a 320x200 RGBA picture on the canvas.
 void quirk_web_present(const std::uint8_t* rgba, int width, int height);
+// What a screen reader is to read out now (UTF-8): the page's live region.
+void quirk_web_speak(const char* text);
 // Gives the browser its thread back until a key event is queued or the milliseconds
 // have passed; returns at once when one is already queued.
 void quirk_web_wait(double milliseconds);

@@ -5,6 +5,10 @@ mergeInto(LibraryManager.library, {
     Module.quirkHost.present(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
   },
 
+  quirk_web_speak: function (text) {
+    Module.quirkHost.speak(UTF8ToString(text));
+  },
+
   // Asyncify unwinds the machine's stack here and winds it back when the page calls
   // wakeUp; called back at once, it returns without unwinding.
   quirk_web_wait: function (milliseconds) {
@@ -20,6 +24,31 @@ mergeInto(LibraryManager.library, {
     HEAPU32[text >> 2] = event.text;
     stringToUTF8(event.code, code, codeSize);
     return event.flags;
+  },
+
+  // fsync as the disk needs it: it waits for the disk's database, and fails (EIO) when
+  // the database refused the write. Emscripten's own Asyncify fsync hands the machine a
+  // function where the error code should be, which reads as success.
+  fd_sync__deps: ['$SYSCALLS', '$FS'],
+  fd_sync__sig: 'ii',
+  fd_sync: function (fd) {
+    var stream;
+    try {
+      stream = SYSCALLS.getStreamFromFD(fd);
+    } catch (error) {
+      if (!(error instanceof FS.ErrnoError)) throw error;
+      return error.errno;
+    }
+    return Asyncify.handleSleep(function (wakeUp) {
+      var mount = stream.node.mount;
+      if (!mount.type.syncfs) {
+        wakeUp(0);
+        return;
+      }
+      mount.type.syncfs(mount, false, function (error) {
+        wakeUp(error ? {{{ cDefine('EIO') }}} : 0);
+      });
+    });
   },
 
   quirk_web_power_off: function () {

@@ -1,26 +1,36 @@
-// The page's half of the web front end: the canvas, the keyboard queue, the waits, the
-// speaker's audio graph and the lasting disk. quirk.js (the machine) calls in through
-// Module.quirkHost; see host.js and host.h for the other side.
+// The page's half of the web front end, linked at the head of quirk.js: the loading of
+// quirk.wasm, the canvas, the keys (the keyboard, the touch strip and the device's own
+// keyboard), the waits, the live region, the speaker's audio graph and the lasting disk
+// (disk.js). The machine calls in through Module.quirkHost; see host.js and host.h.
 (function () {
   'use strict';
 
   const kWidth = 320;
   const kHeight = 200;
-  const kShownHeight = 240; // the PC's monitor showed 320x200 at 4:3
-  const kDisk = '/disk';
-  // The speaker's buffer: 256 frames are about 5 ms, so a tone starts soon after the
-  // machine asks for it.
+  // The PC's monitor showed 320x200 at 4:3.
+  const kShownWidth = 320;
+  const kShownHeight = 240;
+  // The speaker's samples go to the audio graph in chunks this long (about 5 ms); the
+  // worklet keeps two queued, and a tone that starts replaces the silence queued.
   const kAudioFrames = 256;
   // After this much silence the audio graph stops, so an idle page uses no CPU.
   const kAudioIdleSeconds = 2;
 
+  const $ = function (id) {
+    return document.getElementById(id);
+  };
+  const root = document.documentElement;
+  const version = root.dataset.version || '';
+  // The self-contained page carries quirk.wasm and the worklet inside it.
+  const embeddedWasm = $('quirk-wasm');
+  const embeddedWorklet = $('quirk-worklet');
   const testMode = new URLSearchParams(location.search).has('test');
-  const canvas = document.getElementById('screen');
-  const box = document.getElementById('machine');
-  const statusLine = document.getElementById('status');
-  const soundButton = document.getElementById('sound');
-  const fullscreenButton = document.getElementById('fullscreen');
-  const newDiskButton = document.getElementById('newdisk');
+  const canvas = $('screen');
+  const box = $('machine');
+  const strip = $('strip');
+  const typing = $('typing');
+  const soundButton = $('sound');
+  const volume = $('volume');
   const context2d = canvas.getContext('2d', { alpha: false });
   const image = context2d.createImageData(kWidth, kHeight);
 
@@ -28,8 +38,62 @@
   // the start, the machine's time awake, its wakes and presents.
   const load = { busyMs: 0, wakes: 0, presents: 0, firstScreenMs: null, steps: { page: performance.now() } };
 
+  function versioned(file) {
+    return version ? file + '?v=' + version : file;
+  }
+
   function say(text) {
-    statusLine.textContent = text;
+    $('status').textContent = text;
+  }
+
+  // Plain words above the machine, outside the bar: what the page cannot do here.
+  function notice(text) {
+    const shown = $('notice');
+    shown.textContent = text;
+    shown.hidden = false;
+    fitScreen();
+  }
+
+  function loading(text, fraction) {
+    $('loadtext').textContent = text;
+    if (fraction !== undefined) $('progress').value = fraction;
+  }
+
+  // --- The disk --------------------------------------------------------------------
+
+  const disk = QuirkDisk({
+    refused: function (error) {
+      notice(
+        'The settings were not kept: this browser refused to store the disk (' +
+          (error && error.name ? error.name : String(error)) +
+          '). Its storage may be full or blocked; the disk lasts only until the page closes.',
+      );
+    },
+    keepsNothing: function (error) {
+      notice(
+        'This browser keeps nothing for this page (' +
+          (error && error.message ? error.message : String(error)) +
+          '): the settings last only until the page closes.',
+      );
+    },
+    changedElsewhere: function () {
+      say('The disk was changed in another tab.');
+    },
+  });
+
+  async function newDisk() {
+    if (!window.confirm('Start with a new, empty disk? The settings (setup.dat) and go.bat go.')) {
+      takeKeys();
+      return;
+    }
+    say('Emptying the disk…');
+    try {
+      await disk.renew();
+    } catch (error) {
+      notice('The disk could not be emptied: ' + (error && error.name ? error.name : error));
+      return;
+    }
+    location.reload();
   }
 
   // --- The screen ------------------------------------------------------------------
@@ -38,24 +102,22 @@
     image.data.set(rgba);
     context2d.putImageData(image, 0, 0);
     load.presents += 1;
-    if (load.firstScreenMs === null) {
-      load.firstScreenMs = performance.now();
-      if (disk.lasting) say('Type on the machine\'s keyboard: the sound starts with the first key.');
-    }
+    if (load.firstScreenMs === null) firstScreen();
   }
 
-  // The largest whole multiple of 320x240 in device pixels that fits; a smaller window
-  // gets the largest 4:3 picture that fits.
+  // The one picture scaling rule: the largest 4:3 size that fits, in device pixels; a
+  // whole multiple of 320x240 where that fills at least 90% of it, else that size by
+  // nearest neighbour.
   function fitScreen() {
     const ratio = window.devicePixelRatio || 1;
-    const width = box.clientWidth * ratio;
-    const height = box.clientHeight * ratio;
-    const scale = Math.floor(Math.min(width / kWidth, height / kShownHeight));
-    let shownWidth = kWidth * scale;
-    let shownHeight = kShownHeight * scale;
-    if (scale < 1) {
-      shownWidth = Math.min(width, (height * kWidth) / kShownHeight);
-      shownHeight = (shownWidth * kShownHeight) / kWidth;
+    const width = Math.floor(box.clientWidth * ratio);
+    const height = Math.floor(box.clientHeight * ratio);
+    let shownWidth = Math.max(1, Math.min(width, Math.floor((height * kShownWidth) / kShownHeight)));
+    let shownHeight = Math.floor((shownWidth * kShownHeight) / kShownWidth);
+    const scale = Math.min(Math.floor(width / kShownWidth), Math.floor(height / kShownHeight));
+    if (scale >= 1 && 10 * kShownWidth * scale >= 9 * shownWidth) {
+      shownWidth = kShownWidth * scale;
+      shownHeight = kShownHeight * scale;
     }
     canvas.style.width = shownWidth / ratio + 'px';
     canvas.style.height = shownHeight / ratio + 'px';
@@ -64,10 +126,12 @@
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (box.requestFullscreen) {
-      box.requestFullscreen().catch(function () {});
+    } else if ($('player').requestFullscreen) {
+      $('player')
+        .requestFullscreen()
+        .catch(function () {});
     }
-    canvas.focus();
+    takeKeys();
   }
 
   // --- Keys and waits --------------------------------------------------------------
@@ -104,17 +168,45 @@
     };
   }
 
+  // A key of the strip or a character of the device's keyboard, as a key press: a
+  // capital letter comes with Shift, as a keyboard types it.
+  function softKey(key) {
+    const letter = key.length === 1 && key.toLowerCase() !== key.toUpperCase();
+    press({
+      key: key,
+      text: key.length === 1 ? key.codePointAt(0) : 0,
+      code: '',
+      flags: Flag.down | (letter && key === key.toUpperCase() ? Flag.shift : 0),
+    });
+  }
+
+  function press(event) {
+    // A key is a gesture: the moment to start the audio graph, or to wake it from a
+    // silence before the key's tone comes.
+    audio.start();
+    audio.wake();
+    keys.push(event);
+    wakeMachine();
+  }
+
   function isCapsLock(event) {
     return event.code === 'CapsLock' || event.key === 'CapsLock';
   }
 
-  // Keys the page or the browser keeps: full screen, and the browser's own shortcuts.
+  // Keys the page or the browser keeps: full screen, the reload key, and the browser's
+  // own shortcuts. Every other key reaches the machine.
   function pageKey(event) {
     if (event.key === 'F11' || (event.altKey && event.key === 'Enter')) return 'fullscreen';
     const altGraph = typeof event.getModifierState === 'function' && event.getModifierState('AltGraph');
     if ((event.ctrlKey || event.metaKey || event.altKey) && !altGraph) return 'browser';
-    if (event.key === 'F12' || event.isComposing) return 'browser';
+    if (event.key === 'F5' || event.key === 'F12' || event.isComposing) return 'browser';
     return null;
+  }
+
+  // A key of a keyboard, not of a screen's keyboard: soft keyboards give no code, and
+  // Android's no key either.
+  function physical(event) {
+    return event.code !== '' && event.key !== 'Unidentified' && event.key !== 'Process';
   }
 
   function wakeMachine() {
@@ -150,13 +242,13 @@
         return;
       }
       if (kept === 'browser') return;
+      // What the device's keyboard types arrives as input in its field.
+      if (event.target === typing && !physical(event) && event.key.length === 1) return;
+      if (event.target === typing && (event.key === 'Unidentified' || event.key === 'Process')) return;
+      if (event.target.tagName === 'INPUT' && event.target !== typing) return;
+      if (physical(event) && !strip.hidden) showStrip(false);
       event.preventDefault();
-      // A key is a gesture: the moment to start the audio graph, or to wake it from a
-      // silence before the key's tone comes.
-      audio.start();
-      audio.wake();
-      keys.push(queuedKey(event, true));
-      wakeMachine();
+      press(queuedKey(event, true));
     },
     true,
   );
@@ -171,9 +263,84 @@
     true,
   );
 
+  // The device's keyboard types into a field of its own, kept holding two blanks so a
+  // backspace has something to take. What changed in it are the keys: a soft keyboard
+  // sends no usable keydown, and one that composes words changes more than a letter.
+  const kField = '  ';
+  let field = kField;
+  let composing = false;
+  function resetField() {
+    field = kField;
+    typing.value = kField;
+    typing.setSelectionRange(kField.length, kField.length);
+  }
+  typing.addEventListener('compositionstart', function () {
+    composing = true;
+  });
+  typing.addEventListener('compositionend', function () {
+    composing = false;
+    resetField();
+  });
+  typing.addEventListener('input', function () {
+    const now = typing.value;
+    let same = 0;
+    while (same < now.length && same < field.length && now[same] === field[same]) same += 1;
+    for (let i = same; i < field.length; i += 1) softKey('Backspace');
+    for (const ch of now.slice(same)) softKey(ch === '\n' ? 'Enter' : ch);
+    field = now;
+    if (!composing) resetField();
+  });
+
+  // --- Touch -----------------------------------------------------------------------
+
+  function showStrip(shown) {
+    strip.hidden = !shown;
+    fitScreen();
+  }
+
+  strip.addEventListener('click', function (event) {
+    const button = event.target.closest('button');
+    if (!button) return;
+    if (button.id === 'type') {
+      // The device's keyboard opens for a field focused in a tap.
+      audio.start();
+      typing.focus();
+      resetField();
+      return;
+    }
+    softKey(button.dataset.key);
+    if (document.activeElement !== typing) canvas.focus();
+  });
+  // Touch on a screen with a mouse too (a laptop's touch screen) brings the strip.
+  document.addEventListener('pointerdown', function (event) {
+    if (event.pointerType === 'touch' && strip.hidden) showStrip(true);
+  });
+
+  // --- Who has the keys ------------------------------------------------------------
+
+  function takeKeys() {
+    if (document.activeElement !== typing) canvas.focus();
+  }
+
+  function showKeys() {
+    const active = document.activeElement;
+    const has = document.hasFocus() && (active === canvas || active === typing);
+    box.classList.toggle('lost', !has);
+    $('play').hidden = has || load.firstScreenMs === null;
+    $('keys').textContent = has ? 'Playing' : 'Click or tap to play';
+    $('keys').className = has ? 'on' : 'off';
+  }
+
+  // --- The live region -------------------------------------------------------------
+
+  function speak(text) {
+    $('spoken').textContent = text;
+  }
+
   // --- The speaker -----------------------------------------------------------------
 
-  // The sound button's state lasts in localStorage, where the browser allows it.
+  // The sound button's state and the volume last in localStorage, where the browser
+  // allows it.
   function remembered(name) {
     try {
       return localStorage.getItem(name);
@@ -186,47 +353,98 @@
     try {
       localStorage.setItem(name, value);
     } catch (error) {
-      // Not kept: the sound is on again next time.
+      // Not kept: the default again next time.
     }
   }
 
+  // The worklet's source: in the page itself, or fetched once the first screen is up.
+  let workletSource = embeddedWorklet ? embeddedWorklet.textContent : null;
+
   const audio = {
     context: null,
+    gain: null,
     node: null,
+    worklet: false,
     speaker: 0,
-    muted: remembered('quirk.muted') === '1',
+    muted: false, // as remembered, read once the first screen is up
+    level: 100,
     silentFrames: 0,
     audibleBuffers: 0,
     peak: 0,
 
-    // Browsers let a page make sound only after a gesture: the first key press.
+    // Browsers let a page make sound only after a gesture: the first key or tap.
     start: function () {
       if (this.context !== null) return;
       const AudioContext = window.AudioContext || window.webkitAudioContext;
       if (!AudioContext) return;
       this.context = new AudioContext({ latencyHint: 'interactive' });
-      this.node = this.context.createScriptProcessor(kAudioFrames, 0, 1);
-      this.node.onaudioprocess = this.fill.bind(this);
-      this.node.connect(this.context.destination);
+      this.gain = this.context.createGain();
+      this.gain.connect(this.context.destination);
+      this.setLevel(this.level);
+      const self = this;
+      if (this.context.audioWorklet && typeof AudioWorkletNode === 'function' && workletSource) {
+        const url = URL.createObjectURL(new Blob([workletSource], { type: 'text/javascript' }));
+        this.context.audioWorklet.addModule(url).then(
+          function () {
+            self.connect(true);
+          },
+          function () {
+            self.connect(false);
+          },
+        );
+      } else {
+        this.connect(false);
+      }
+    },
+
+    // The graph's source: the worklet, which asks the page for samples as it plays
+    // them, or else a ScriptProcessor, which asks on the page's thread.
+    connect: function (worklet) {
+      const self = this;
+      this.worklet = worklet;
+      if (worklet) {
+        this.node = new AudioWorkletNode(this.context, 'quirk-speaker', {
+          numberOfInputs: 0,
+          outputChannelCount: [1],
+          processorOptions: { chunkFrames: kAudioFrames },
+        });
+        this.node.port.onmessage = function (event) {
+          self.send(event.data, false);
+        };
+      } else {
+        this.node = this.context.createScriptProcessor(kAudioFrames, 0, 1);
+        this.node.onaudioprocess = function (event) {
+          self.fill(event.outputBuffer.getChannelData(0));
+        };
+      }
+      this.node.connect(this.gain);
       if (this.speaker !== 0) Module._quirk_web_speaker_open(this.speaker, this.context.sampleRate);
+    },
+
+    send: function (frames, fresh) {
+      const out = new Float32Array(frames);
+      const heard = this.fill(out);
+      this.node.port.postMessage({ samples: out, silent: !heard, fresh: fresh }, [out.buffer]);
     },
 
     attach: function (speaker) {
       this.speaker = speaker;
-      if (speaker !== 0 && this.context !== null) {
+      if (speaker !== 0 && this.node !== null) {
         Module._quirk_web_speaker_open(speaker, this.context.sampleRate);
       }
     },
 
     wake: function () {
       this.silentFrames = 0;
-      if (this.context !== null && this.context.state === 'suspended' && !this.muted) this.context.resume();
+      if (this.context === null) return;
+      if (this.context.state === 'suspended' && !this.muted) this.context.resume();
+      // A tone starts now: its first samples go at once, in place of the silence queued.
+      if (this.worklet) this.send(kAudioFrames, true);
     },
 
     // The same band-limited square wave as the window's speaker, made by the machine's
-    // own code in quirk.wasm.
-    fill: function (event) {
-      const out = event.outputBuffer.getChannelData(0);
+    // own code in quirk.wasm. Whether anything is heard.
+    fill: function (out) {
       if (this.speaker === 0 || this.muted) {
         out.fill(0);
       } else {
@@ -243,111 +461,106 @@
         this.silentFrames += out.length;
         if (this.silentFrames > kAudioIdleSeconds * this.context.sampleRate) this.context.suspend();
       }
+      return peak > 0;
     },
 
-    setMuted: function (muted) {
+    setMuted: function (muted, keep) {
       this.muted = muted;
-      remember('quirk.muted', muted ? '1' : '0');
+      if (keep) remember('quirk.muted', muted ? '1' : '0');
       soundButton.textContent = muted ? 'Sound: off' : 'Sound: on';
+      soundButton.setAttribute('aria-pressed', muted ? 'false' : 'true');
+    },
+
+    // 0 to 100; heard as loudness, so the level goes as its square.
+    setLevel: function (level, keep) {
+      this.level = Math.min(100, Math.max(0, level));
+      volume.value = this.level;
+      if (keep) remember('quirk.volume', String(this.level));
+      if (this.gain) this.gain.gain.value = (this.level / 100) * (this.level / 100);
     },
   };
 
-  // --- The disk --------------------------------------------------------------------
+  // --- Loading ---------------------------------------------------------------------
 
-  const disk = { lasting: true, syncing: false, again: false, failures: 0, waiters: [] };
-
-  function syncDisk() {
-    if (!disk.lasting) return;
-    if (disk.syncing) {
-      disk.again = true;
-      return;
-    }
-    disk.syncing = true;
-    setTimeout(runSync, 0);
+  function failed(what) {
+    loading('The disk could not start.', 0);
+    notice('The disk could not start: ' + what);
   }
 
-  function runSync() {
-    const FS = Module.FS;
-    // A write's fsync runs a sync of its own; two at once only do the work twice.
-    if (FS.syncFSRequests > 0) {
-      setTimeout(runSync, 10);
-      return;
-    }
-    disk.again = false;
-    FS.syncfs(false, function (error) {
-      disk.failures = error ? disk.failures + 1 : 0;
-      // A file renamed away while the sync read it fails that sync; the next one finds
-      // the disk as it is.
-      if (disk.again || (error && disk.failures < 3)) {
-        setTimeout(runSync, error ? 100 : 0);
-        return;
-      }
-      if (error) say('The disk could not be saved in this browser: ' + error);
-      disk.syncing = false;
-      disk.waiters.splice(0).forEach(function (resolve) {
-        resolve();
+  function instantiateWasm(imports, receive) {
+    let made;
+    if (embeddedWasm) {
+      const text = atob(embeddedWasm.textContent.trim());
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i);
+      made = WebAssembly.instantiate(bytes, imports);
+    } else if (location.protocol === 'file:') {
+      loading('This page needs a web server.', 0);
+      notice(
+        'This page runs from a web server. To run the disk from a file (a USB stick, a ' +
+          'shared drive), open quirkomatics.html, beside this page, instead.',
+      );
+      return {};
+    } else {
+      // Fetched and compiled since the page began (index.html), where the browser can.
+      const compiled =
+        window.quirkStart.wasm ||
+        fetch(versioned('quirk.wasm'))
+          .then(function (response) {
+            if (!response.ok) throw new Error('quirk.wasm: ' + response.status + ' ' + response.statusText);
+            return response.arrayBuffer();
+          })
+          .then(function (bytes) {
+            return WebAssembly.compile(bytes);
+          });
+      made = compiled.then(function (module) {
+        return WebAssembly.instantiate(module, imports).then(function (instance) {
+          return { instance: instance, module: module };
+        });
       });
-    });
+    }
+    made.then(
+      function (result) {
+        loading('Starting…', 1);
+        load.steps.machineLoaded = performance.now();
+        receive(result.instance, result.module);
+      },
+      function (error) {
+        failed(error && error.message ? error.message : String(error));
+      },
+    );
+    return {};
   }
 
-  function diskSaved() {
-    return new Promise(function (resolve) {
-      if (!disk.syncing) resolve();
-      else disk.waiters.push(resolve);
-    });
-  }
-
-  // The disk folder lives in IndexedDB: read before the machine starts, written back
-  // after every closed, renamed or removed file. Without IndexedDB (a private window,
-  // say) it is a disk in memory, and the page says so.
-  function mountDisk() {
-    load.steps.machineLoaded = performance.now();
-    const FS = Module.FS;
-    FS.mkdir(kDisk);
-    if (!window.indexedDB) {
-      diskInMemory();
-      return;
+  // After the first screen: what the page can do without, fetched now so it does not
+  // delay the disk.
+  function firstScreen() {
+    load.firstScreenMs = performance.now();
+    $('loading').hidden = true;
+    showKeys();
+    // The sound button and the volume as they were left (the browser's storage is slow
+    // to open the first time).
+    audio.setMuted(remembered('quirk.muted') === '1');
+    audio.setLevel(Number(remembered('quirk.volume') || 100));
+    if (!workletSource && version !== '') {
+      fetch(versioned('worklet.js'))
+        .then(function (response) {
+          return response.ok ? response.text() : null;
+        })
+        .then(function (text) {
+          workletSource = text;
+        })
+        .catch(function () {});
     }
-    FS.mount(FS.filesystems.IDBFS, {}, kDisk);
-    for (const name of ['close', 'rename', 'unlink']) {
-      const original = FS[name];
-      FS[name] = function (first) {
-        const result = original.apply(FS, arguments);
-        const written = name !== 'close' || (first && (first.flags & 3) !== 0);
-        if (written && String(name === 'close' ? first.path : first).startsWith(kDisk + '/')) syncDisk();
-        return result;
-      };
+    if (embeddedWasm || !/^https?:$/.test(location.protocol)) return;
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'manifest.webmanifest';
+    document.head.appendChild(manifest);
+    // Offline once visited, where the browser allows it: https, or this machine.
+    if ('serviceWorker' in navigator && window.isSecureContext) {
+      navigator.serviceWorker.register('sw.js').catch(function () {});
     }
-    Module.addRunDependency('quirk-disk');
-    FS.syncfs(true, function (error) {
-      load.steps.diskRead = performance.now();
-      if (error) {
-        FS.unmount(kDisk);
-        diskInMemory();
-      }
-      Module.removeRunDependency('quirk-disk');
-    });
-  }
-
-  function diskInMemory() {
-    disk.lasting = false;
-    Module.FS.mount(Module.FS.filesystems.MEMFS, {}, kDisk);
-    say('This browser keeps no disk for the page: the settings last until it closes.');
-  }
-
-  function newDisk() {
-    if (!window.confirm('Start with a new, empty disk? The settings (setup.dat) and go.bat go.')) {
-      canvas.focus();
-      return;
-    }
-    const FS = Module.FS;
-    for (const name of FS.readdir(kDisk)) {
-      if (name !== '.' && name !== '..') FS.unlink(kDisk + '/' + name);
-    }
-    syncDisk();
-    diskSaved().then(function () {
-      location.reload();
-    });
   }
 
   // --- The machine -----------------------------------------------------------------
@@ -357,51 +570,80 @@
     load.poweredOff = true;
   }
 
-  window.Module = {
-    quirkHost: {
-      present: present,
-      wait: wait,
-      takeKey: function () {
-        return keys.length > 0 ? keys.shift() : null;
-      },
-      powerOff: powerOff,
-      attachSpeaker: function (speaker) {
-        audio.attach(speaker);
-      },
-      wakeSpeaker: function () {
-        audio.wake();
-      },
+  Module.quirkHost = {
+    present: present,
+    wait: wait,
+    takeKey: function () {
+      return keys.length > 0 ? keys.shift() : null;
     },
-    preRun: [mountDisk],
-    print: function (text) {
-      console.log(text);
+    speak: speak,
+    powerOff: powerOff,
+    attachSpeaker: function (speaker) {
+      audio.attach(speaker);
     },
-    printErr: function (text) {
-      console.warn(text);
-    },
-    onAbort: function (what) {
-      say('The machine stopped: ' + what);
+    wakeSpeaker: function () {
+      audio.wake();
     },
   };
+  Module.instantiateWasm = instantiateWasm;
+  Module.preRun = [
+    function () {
+      // Noted before the machine starts on it.
+      const read = function () {
+        load.steps.diskRead = performance.now();
+      };
+      disk.opened.then(read, read);
+      disk.mount(Module.FS, Module.addRunDependency, Module.removeRunDependency);
+    },
+  ];
+  Module.print = function (text) {
+    console.log(text);
+  };
+  Module.printErr = function (text) {
+    console.warn(text);
+  };
+  Module.onAbort = function (what) {
+    failed('the machine stopped: ' + what);
+  };
 
-  fullscreenButton.addEventListener('click', toggleFullscreen);
-  if (!document.fullscreenEnabled) fullscreenButton.hidden = true;
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+  if (!document.fullscreenEnabled) $('fullscreen').hidden = true;
   soundButton.addEventListener('click', function () {
-    audio.setMuted(!audio.muted);
-    canvas.focus();
+    audio.setMuted(!audio.muted, true);
+    takeKeys();
   });
-  newDiskButton.addEventListener('click', newDisk);
-  audio.setMuted(audio.muted);
+  volume.addEventListener('input', function () {
+    audio.setLevel(Number(volume.value), true);
+  });
+  volume.addEventListener('change', takeKeys);
+  $('newdisk').addEventListener('click', newDisk);
+  $('play').addEventListener('click', function () {
+    audio.start();
+    takeKeys();
+  });
   window.addEventListener('resize', fitScreen);
   document.addEventListener('fullscreenchange', fitScreen);
   window.addEventListener('focus', function () {
-    canvas.focus();
+    takeKeys();
+    showKeys();
   });
-  document.addEventListener('mousedown', function (event) {
-    if (event.target.tagName !== 'BUTTON') canvas.focus();
+  window.addEventListener('blur', showKeys);
+  document.addEventListener('focusin', showKeys);
+  document.addEventListener('focusout', function () {
+    setTimeout(showKeys, 0);
   });
-  fitScreen();
-  canvas.focus();
+  // A click on the picture gives it the keys, and keeps them there.
+  box.addEventListener('mousedown', function (event) {
+    event.preventDefault();
+    audio.start();
+    takeKeys();
+  });
+  if (window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0) showStrip(true);
+  // The first layout, with the page's fonts, waits for the next frame rather than
+  // holding up the machine's start.
+  requestAnimationFrame(fitScreen);
+  takeKeys();
+  showKeys();
 
   if (testMode) {
     // For the browser test: what the page measured, and a way to wait for the disk.
@@ -417,24 +659,24 @@
           state: audio.context ? audio.context.state : 'none',
           sampleRate: audio.context ? audio.context.sampleRate : 0,
           connected: audio.node !== null,
+          worklet: audio.worklet,
           audibleBuffers: audio.audibleBuffers,
           peak: audio.peak,
           muted: audio.muted,
+          gain: audio.gain ? audio.gain.gain.value : null,
         };
       },
-      diskLasts: function () {
-        return disk.lasting;
-      },
-      diskSaved: diskSaved,
+      diskName: disk.name,
+      diskLasts: disk.lasting,
+      diskSaved: disk.saved,
       diskFiles: function () {
-        return Module.FS.readdir(kDisk).filter(function (name) {
+        return Module.FS.readdir('/disk').filter(function (name) {
           return name !== '.' && name !== '..';
         });
       },
+      spoken: function () {
+        return $('spoken').textContent;
+      },
     };
   }
-
-  const script = document.createElement('script');
-  script.src = 'quirk.js';
-  document.body.appendChild(script);
 })();

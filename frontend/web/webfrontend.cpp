@@ -2,10 +2,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/web/host.h"
 #include "frontend/web/keymap.h"
+#include "frontend/web/spokenscreen.h"
 #include "frontend/web/web.h"
 
 namespace quirk {
@@ -33,13 +37,21 @@ class WebFrontEnd final : public FrontEnd {
 
   const Screen* shownScreen_ = nullptr;
   std::uint64_t shownVersion_ = 0;
+  std::pair<int, int> shownCursor_{};
+  SpokenScreen spoken_;
   ColorFrame colors_{};
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(kWidth * kHeight * 4);
   DomKeyMap keys_;
 };
 
 void WebFrontEnd::present(const Screen& screen) {
-  if (&screen == shownScreen_ && screen.version() == shownVersion_) return;
+  // A cursor moved alone changes no pixel, but moves what a screen reader reads.
+  const std::pair<int, int> cursor{screen.cursorRow(), screen.cursorColumn()};
+  const bool samePicture = &screen == shownScreen_ && screen.version() == shownVersion_;
+  if (samePicture && cursor == shownCursor_) return;
+  shownCursor_ = cursor;
+  if (const std::optional<std::string> text = spoken_.update(screen)) quirk_web_speak(text->c_str());
+  if (samePicture) return;
   shownScreen_ = &screen;
   shownVersion_ = screen.version();
   Bands all{};
@@ -63,7 +75,10 @@ void WebFrontEnd::deliverKeys(InputSink& sink) {
     const int flags = quirk_web_take_key(key.data(), key.size(), &text, code.data(), code.size());
     if (flags < 0) return;
     const DomKeyEvent event = DomKeyEvent::fromFlags(flags, key.data(), static_cast<char32_t>(text), code.data());
-    for (const KeyPress& press : keys_.translate(event)) sink.keyPressed(press);
+    for (const KeyPress& press : keys_.translate(event)) {
+      spoken_.keyPressed();
+      sink.keyPressed(press);
+    }
   }
 }
 

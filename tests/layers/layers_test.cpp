@@ -70,7 +70,8 @@ const std::vector<Layer>& layers() {
       {"tests/terminal/", {"tests/terminal/", "frontend/terminal/", "frontend/host/", "machine/", "tests/support/"}},
       {"tests/window/",
        {"frontend/window/", "frontend/files/", "frontend/host/", "machine/", kPlayback, kPrinters, kRecordingSink}},
-      {"tests/web/", {"frontend/web/", "frontend/host/", "machine/", kPrinters}},
+      // The live region is heard over the disk's own screens.
+      {"tests/web/", {"frontend/web/", "frontend/host/", "machine/", kPrinters, kTempDisk, "app/programs.h"}},
       {"tests/speaker/", {"frontend/speaker/", "frontend/host/", "machine/", kTempDisk, kPlayback}},
       {"tests/desktop/", {"tests/desktop/", kTempDisk, kShell, kSetupDat}},
       {"tests/support/", {"tests/support/", "app/", "common/", "machine/", "frontend/"}},

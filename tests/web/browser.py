@@ -32,16 +32,53 @@ def find_chromium():
 
 
 class Site:
-    """The site folder served on 127.0.0.1 at a free port, from a thread of its own."""
+    """The site folder served on 127.0.0.1 at a free port (an origin of its own), from a
+    thread of its own, under each of the folders given (a site on a sub-path). With
+    compressed, a file's .gz copy is sent where the browser takes gzip, as a server that
+    serves precompressed files does."""
 
-    def __init__(self, folder):
-        class Quiet(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, folder, paths=("/",), compressed=False):
+        site = self
+        self.down = False
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
             def log_message(self, *args):
                 pass
 
-        handler = functools.partial(Quiet, directory=folder)
+            def handle_one_request(self):
+                # A server that is down: the connection closes without an answer.
+                if site.down:
+                    self.raw_requestline = self.rfile.readline(65537)
+                    self.close_connection = True
+                    return
+                super().handle_one_request()
+
+            def translate_path(self, path):
+                path = path.split("?", 1)[0].split("#", 1)[0]
+                for prefix in paths:
+                    if path.startswith(prefix):
+                        return super().translate_path("/" + path[len(prefix):])
+                return os.path.join(folder, "no such file")
+
+            def send_head(self):
+                path = self.translate_path(self.path)
+                if os.path.isdir(path):
+                    path = os.path.join(path, "index.html")
+                gz = path + ".gz"
+                if not (compressed and "gzip" in self.headers.get("Accept-Encoding", "") and os.path.isfile(gz)):
+                    return super().send_head()
+                file = open(gz, "rb")
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(path))
+                self.send_header("Content-Encoding", "gzip")
+                self.send_header("Content-Length", str(os.fstat(file.fileno()).st_size))
+                self.end_headers()
+                return file
+
+        handler = functools.partial(Handler, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-        self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
+        self.origin = "http://127.0.0.1:%d" % self.server.server_address[1]
+        self.url = self.origin + paths[0]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
 
@@ -96,6 +133,10 @@ class Page:
     async def event(self, method, timeout=10):
         return await self.browser.event(method, self.session, timeout)
 
+    async def front(self):
+        """Makes this the tab shown: a hidden tab's timers are slowed to one a second."""
+        await self.send("Page.bringToFront")
+
     async def goto(self, url):
         self.browser.forget(self.session, "Page.loadEventFired")
         await self.send("Page.navigate", {"url": url})
@@ -127,7 +168,31 @@ class Page:
 
     async def wait_for_machine(self):
         """Until the page's machine has shown its first screen."""
-        await self.wait_until("window.quirkTest && quirkTest.load().presents > 0")
+        try:
+            await self.wait_until("window.quirkTest && quirkTest.load().presents > 0")
+        except TimeoutError as timeout:
+            said = await self.evaluate(
+                "JSON.stringify({url: location.href, loading: (document.getElementById('loadtext') || {}).textContent,"
+                " notice: (document.getElementById('notice') || {}).textContent,"
+                " load: window.quirkTest && quirkTest.load()})", timeout=5)
+            raise TimeoutError("%s; the page: %s" % (timeout, said)) from None
+
+    async def emulate_phone(self, width=390, height=844, scale=3):
+        """A phone: its screen, and touch in place of the mouse."""
+        await self.send("Emulation.setDeviceMetricsOverride",
+                        {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": True})
+        await self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    async def centre(self, selector):
+        return await self.evaluate(
+            "(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+            " return [r.x + r.width / 2, r.y + r.height / 2]; })()" % json.dumps(selector))
+
+    async def tap(self, selector):
+        """A finger's tap in the middle of the element."""
+        x, y = await self.centre(selector)
+        await self.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+        await self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
     async def set_disk(self, files):
         """Writes the files (name: text) on the page's disk, keeps it, and loads the page
@@ -153,9 +218,7 @@ class Page:
 
     async def click(self, element_id):
         """A mouse click in the middle of the element."""
-        x, y = await self.evaluate(
-            "(() => { const r = document.getElementById('%s').getBoundingClientRect();"
-            " return [r.x + r.width / 2, r.y + r.height / 2]; })()" % element_id)
+        x, y = await self.centre("#" + element_id)
         for kind in ("mousePressed", "mouseReleased"):
             await self.send("Input.dispatchMouseEvent",
                             {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
@@ -280,6 +343,8 @@ class Browser:
         await page.send("Page.enable")
         await page.send("Runtime.enable")
         await page.send("Performance.enable")
+        # The tab acts as the one with the keyboard, as a headless window never is.
+        await page.send("Emulation.setFocusEmulationEnabled", {"enabled": True})
         return page
 
     async def close(self):
