@@ -143,6 +143,8 @@ class WindowFrontEnd final : public FrontEnd {
 
 bool WindowFrontEnd::open() {
   videoHeld_ = true;
+  // Before the window shows: a signal from then on powers off, whatever the wait.
+  quitSignals_.install();
   windowedSize_ = startSize(options_);
   saneWidth_ = windowedSize_.width;
   saneHeight_ = windowedSize_.height;
@@ -168,7 +170,7 @@ bool WindowFrontEnd::open() {
   }
   SDL_StartTextInput();
   connectionFd_ = displayConnectionFd(window_);
-  quitSignals_.install(connectionFd_ >= 0 ? QuitSignals::Wake::byPolling : QuitSignals::Wake::throughSdl);
+  if (connectionFd_ < 0) quitSignals_.wakeThroughSdl();
   if (options_.fullscreen) toggleFullscreen();
   needsRedraw_ = true;
   closing_ = options_.closing;
