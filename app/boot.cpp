@@ -62,6 +62,34 @@ class WithSpeaker final : public FrontEnd {
   BackgroundSpeaker* speaker_;
 };
 
+#ifdef QUIRK_HAVE_TERMINAL
+// The pictures module's matcher. The first to go unloads the module, so that a terminal
+// back from the splash no longer holds libchafa's code. Only once: libchafa builds its
+// symbol tables in libglib's heap, which stays, and a load after an unload builds them
+// again; so a later picture keeps what it loads.
+class ModuleMatcher final : public SymbolMatcher {
+ public:
+  ModuleMatcher(std::unique_ptr<SymbolMatcher> matcher, std::shared_ptr<bool> unloaded)
+      : matcher_(std::move(matcher)), unloaded_(std::move(unloaded)) {}
+  ~ModuleMatcher() override {
+    matcher_.reset();  // its code is the module's
+    if (*unloaded_) return;
+    *unloaded_ = true;
+    unloadPictureModule();
+  }
+  ModuleMatcher(const ModuleMatcher&) = delete;
+  ModuleMatcher& operator=(const ModuleMatcher&) = delete;
+
+  void match(const std::vector<std::uint8_t>& rgb, int cells, std::vector<Match>& out) override {
+    matcher_->match(rgb, cells, out);
+  }
+
+ private:
+  std::unique_ptr<SymbolMatcher> matcher_;
+  std::shared_ptr<bool> unloaded_;
+};
+#endif
+
 // Destroyed in reverse: the front end first, then the speaker, then stderr given back.
 struct Host {
   std::unique_ptr<StderrHold> stderrHold;
@@ -115,9 +143,11 @@ std::unique_ptr<FrontEnd> makeTerminal([[maybe_unused]] const Options& options, 
   TerminalOptions terminal;
   terminal.doubleWidth = options.doubleWidth;
   terminal.graphics = options.terminalGraphics;
-  terminal.symbolMatcher = []() -> std::unique_ptr<SymbolMatcher> {
+  terminal.symbolMatcher = [unloaded = std::make_shared<bool>(false)]() -> std::unique_ptr<SymbolMatcher> {
     std::string error;
-    if (const PictureModule* module = loadPictureModule(error)) return module->makeSymbolMatcher();
+    if (const PictureModule* module = loadPictureModule(error)) {
+      return std::make_unique<ModuleMatcher>(module->makeSymbolMatcher(), unloaded);
+    }
     std::cerr << "quirk: " << error << "; pictures are drawn coarsely\n";
     return nullptr;
   };
@@ -257,10 +287,16 @@ int quirkMain(const std::vector<std::string>& args) {
     Host host = makeHost(options);
     MachineConfig config = options.machine;
     config.mute = !host.soundOn;
+    // Tones are kept for the audio file alone, and only for as long as it holds.
+    config.toneLogTicks = options.audioPath.empty() ? 0 : kWavMaxTicks;
     Machine machine(config, *host.frontEnd);
     machine.setSpeaker(host.speaker.get());
     runToPowerOff(machine, options.command, options.exitWhenDone);
-    const std::vector<std::string> failures = writeOutputs(options, machine);
+    std::vector<std::string> failures = writeOutputs(options, machine);
+    if (const std::optional<std::string> failure = machine.keyScriptFailure()) {
+      failures.insert(failures.begin(), "--keys-file " + quotedValue(config.keys->file.string()) + " " + *failure +
+                                            "; its keys ended there");
+    }
     for (const std::string& failure : failures) std::cerr << "quirk: " << failure << "\n";
     if (!failures.empty()) return 1;
   } catch (const std::bad_alloc&) {

@@ -191,6 +191,16 @@ const PictureModule* loadPictureModule(std::string& error) {
   return static_cast<const PictureModule*>(loadTable("quirk-pictures.so", kPictureModuleSymbol, error));
 }
 
+void unloadPictureModule() {
+  const std::filesystem::path folder = moduleFolder();
+  if (folder.empty()) return;
+  // The handle of the load made earlier: asking for it counts once more, so twice down.
+  void* handle = ::dlopen((folder / "quirk-pictures.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  if (handle == nullptr) return;
+  ::dlclose(handle);
+  ::dlclose(handle);
+}
+
 void BackgroundSpeaker::open() {
   if (opened_) return;
   opened_ = true;

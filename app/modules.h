@@ -32,6 +32,9 @@ const WindowModule* loadWindowModule(std::string& error);
 const SpeakerModule* loadSpeakerModule(std::string& error);
 const AudioFileModule* loadAudioFileModule(std::string& error);
 const PictureModule* loadPictureModule(std::string& error);
+// Lets go of one load of the pictures module, once nothing made from it is left; the last
+// one unloads it, and libchafa with it (libglib stays: it cannot be unloaded).
+void unloadPictureModule();
 
 // The host's speaker, opened when the machine's first screen is out, so that screen does
 // not wait for the sound libraries: ALSA through the speaker module, else SDL audio

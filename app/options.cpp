@@ -72,7 +72,8 @@ keys:
   Ctrl-Z                     terminal: stop quirk for a while (fg brings it back)
 
 Defaults for the long options go in ~/.config/quirk/quirk.conf, one "name = value" a
-line, a switch as "name = on|off" (not help, version, keys or the files a run writes).
+line, a switch as "name = on|off" (not help, version, keys, keys-file or the files a run
+writes).
 The window's size and full screen are kept in ~/.local/state/quirk/window.
 )";
 }

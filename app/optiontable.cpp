@@ -12,6 +12,7 @@ namespace quirk {
 namespace {
 
 constexpr int kMaxScale = 16;
+constexpr const char* kKeysTwice = "--keys and --keys-file cannot both be given";
 // The most of a value a message quotes.
 constexpr std::size_t kQuotedBytes = 40;
 
@@ -87,10 +88,21 @@ const OptionRow kOptions[] = {
      [](Options& o, const OptionGiven& g) { o.machine.clockSeconds = parseClock(g); }},
     {"keys", "SCRIPT", "keys typed before the real keyboard, e.g. \"x{pause 20}{Down}{Enter}\"", false,
      [](Options& o, const OptionGiven& g) {
+       if (o.machine.keys && !o.machine.keys->file.empty()) throw OptionError(kKeysTwice);
        try {
          o.machine.keys = KeyScript::parse(g.value);
        } catch (const KeyScriptError& error) {
          throw OptionError("bad value for " + g.shown + ": " + std::string(error.what()));
+       }
+     }},
+    {"keys-file", "FILE", "the same from a file, read as it is typed (any length)", false,
+     [](Options& o, const OptionGiven& g) {
+       if (o.machine.keys && o.machine.keys->file.empty()) throw OptionError(kKeysTwice);
+       if (g.value.empty()) throw OptionError(badValue(g.shown, g.value, "expected a file"));
+       try {
+         o.machine.keys = KeyScript::fromFile(g.value);
+       } catch (const KeyScriptError& error) {
+         throw OptionError(badValue(g.shown, g.value, error.what()));
        }
      }},
     {"exit", "", "power off when COMMAND ends instead of showing the prompt", true,
@@ -154,18 +166,14 @@ OptionError::OptionError(const std::string& message)
     : std::invalid_argument([&message] {
         std::string shown;
         for (const char c : message) {
-          const auto byte = static_cast<unsigned char>(c);
           if (c == '\r') {
             shown += "\\r";
           } else if (c == '\n') {
             shown += "\\n";
           } else if (c == '\t') {
             shown += "\\t";
-          } else if (byte < 0x20 || byte == 0x7F) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 15];
+          } else if (isControlByte(c)) {
+            appendHexEscape(shown, c);
           } else {
             shown += c;
           }

@@ -3,11 +3,13 @@
 scheduler's account, bytes written to the terminal, and (with --strace) when each write
 left after the wait before it ended. Used by the splash benchmarks; not run on its own.
 
-  splash_pty.py [--quirk-splash] [--strace] [--seconds S] [--columns C --rows R
+  splash_pty.py [--quirk-splash] [--strace] [--rss] [--seconds S] [--columns C --rows R
                  --pixels WxH] -- PROGRAM ARGS...
 
 With --quirk-splash it first gets quirk from its intro notice into the splash animation.
-Prints one line of name=value pairs."""
+With --rss it also reads the resident memory at the notice, in the splash, and at the
+menu after it, and whether libchafa is still mapped there. Prints one line of name=value
+pairs."""
 
 import argparse
 import fcntl
@@ -92,6 +94,19 @@ class Pty:
         os.close(self.fd)
 
 
+def rss_kb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def maps_chafa(pid):
+    with open(f"/proc/{pid}/maps") as f:
+        return "libchafa" in f.read()
+
+
 def lateness_ms(trace, pid):
     """Milliseconds from the end of each wait that ran out (ppoll or clock_nanosleep,
     longer than 2 ms) to the first write to the terminal after it."""
@@ -115,6 +130,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--quirk-splash", action="store_true")
     parser.add_argument("--strace", action="store_true")
+    parser.add_argument("--rss", action="store_true")
     parser.add_argument("--seconds", type=float, default=2.2)
     parser.add_argument("--columns", type=int, default=80)
     parser.add_argument("--rows", type=int, default=25)
@@ -129,9 +145,11 @@ def main():
     term = Pty(args.argv, args.columns, args.rows, width, height, env)
     try:
         first = 0
+        memory = {}
         if args.quirk_splash:
             term.wait_for(b"Continue")
             term.read_for(0.3)
+            memory["rss_notice_kb"] = rss_kb(term.pid)
             os.write(term.fd, b"x")
             # The whole splash is drawn at once, then the band ripples a tick apart.
             first = len(term.read_burst(0.02))
@@ -158,6 +176,14 @@ def main():
             "bytes_per_s": sent / elapsed,
             "first_bytes": first,
         }
+        fields.update(memory)
+        if args.rss:
+            fields["rss_splash_kb"] = rss_kb(term.pid)
+            os.write(term.fd, b"x")
+            term.wait_for(b"Choice")
+            term.read_for(0.5)
+            fields["rss_menu_kb"] = rss_kb(term.pid)
+            fields["chafa_at_menu"] = "yes" if maps_chafa(term.pid) else "no"
         if tracer is not None:
             tracer.terminate()
             tracer.wait()

@@ -9,6 +9,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 commit=${1:-HEAD}
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
+# Run as root, a test drops to an unprivileged user that must reach the clone's quirk.
+chmod 755 "$scratch"
 
 git clone -q "$root" "$scratch/quirk"
 cd "$scratch/quirk"

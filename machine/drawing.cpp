@@ -17,13 +17,9 @@ int storedColor(const Screen& screen, int color) {
   return ((color % count) + count) % count;
 }
 
-void drawRow(Screen& screen, int y, int x1, int x2, int color) {
-  for (int x = x1; x <= x2; ++x) screen.setPixel(x, y, color);
-}
+void drawRow(Screen& screen, int y, int x1, int x2, int color) { screen.setRowPixels(y, x1, x2, color); }
 
-void drawColumn(Screen& screen, int x, int y1, int y2, int color) {
-  for (int y = y1; y <= y2; ++y) screen.setPixel(x, y, color);
-}
+void drawColumn(Screen& screen, int x, int y1, int y2, int color) { screen.setColumnPixels(x, y1, y2, color); }
 
 // --- Stroke strings ----------------------------------------------------------------------
 

@@ -54,6 +54,7 @@ Machine::Machine(MachineConfig config, FrontEnd& frontEnd)
   // powers off at its first wait for a key.
   if (!config_.keys && pacing_.scriptEndPowersOff) config_.keys = KeyScript{};
   scriptDone_ = !config_.keys.has_value();
+  if (config_.keys) script_ = std::make_unique<KeyScriptReader>(*config_.keys);
 }
 
 // --- Keys ---------------------------------------------------------------------------
@@ -67,22 +68,25 @@ void Machine::pressScripted(const ScriptedKey& key) {
 
 void Machine::typeEarlyKeys() {
   if (scriptDone_) return;
-  const auto& keys = config_.keys->keys;
-  while (nextScripted_ < keys.size() && keys[nextScripted_].early) pressScripted(keys[nextScripted_++]);
+  for (const ScriptedKey* next = script_->peek(); next != nullptr && next->early; next = script_->peek()) {
+    const ScriptedKey key = *next;
+    script_->next();
+    pressScripted(key);
+  }
 }
 
 void Machine::typeScriptedKey() {
   if (scriptDone_) return;
-  const KeyScript& script = *config_.keys;
-  if (nextScripted_ >= script.keys.size()) {
-    if (clock_.now() < lastScriptedTick_ + script.trailingPauseTicks) return;
+  const ScriptedKey* next = script_->peek();
+  if (next == nullptr) {
+    if (clock_.now() < lastScriptedTick_ + script_->trailingPauseTicks()) return;
     if (pacing_.scriptEndPowersOff) requestPowerOff();
     scriptDone_ = true;  // the real keyboard takes over
     return;
   }
-  const ScriptedKey& key = script.keys[nextScripted_];
-  if (clock_.now() < lastScriptedTick_ + key.pauseTicks) return;
-  ++nextScripted_;
+  if (clock_.now() < lastScriptedTick_ + next->pauseTicks) return;
+  const ScriptedKey key = *next;
+  script_->next();
   pressScripted(key);
   typeEarlyKeys();
 }
@@ -90,11 +94,12 @@ void Machine::typeScriptedKey() {
 void Machine::batchHandover() {
   pumpInput();
   if (!pacing_.scriptEndPowersOff || scriptDone_) return;
-  const KeyScript& script = *config_.keys;
-  if (nextScripted_ >= script.keys.size() && clock_.now() >= lastScriptedTick_ + script.trailingPauseTicks) {
+  if (script_->peek() == nullptr && clock_.now() >= lastScriptedTick_ + script_->trailingPauseTicks()) {
     requestPowerOff();
   }
 }
+
+std::optional<std::string> Machine::keyScriptFailure() const { return script_ ? script_->failure() : std::nullopt; }
 
 void Machine::pumpInput() {
   // Headless too: a signal asks it to power off through its front end.
@@ -125,11 +130,10 @@ std::string Machine::pollKey() {
   return key;
 }
 
-std::optional<double> Machine::nextScriptedTick() const {
+std::optional<double> Machine::nextScriptedTick() {
   if (scriptDone_) return std::nullopt;
-  const KeyScript& script = *config_.keys;
-  if (nextScripted_ < script.keys.size()) return lastScriptedTick_ + script.keys[nextScripted_].pauseTicks;
-  return lastScriptedTick_ + script.trailingPauseTicks;
+  if (const ScriptedKey* next = script_->peek()) return lastScriptedTick_ + next->pauseTicks;
+  return lastScriptedTick_ + script_->trailingPauseTicks();
 }
 
 void Machine::idleForKey() {
@@ -179,7 +183,7 @@ void Machine::playTone(int frequencyHz, double ticks) {
   trace("tone " + std::to_string(frequencyHz) + " " + formatNumber(ticks));
   const double start = clock_.now();
   const bool audible = frequencyHz != 32767 && frequencyHz > 0 && !config_.mute;
-  if (ticks > 0) toneLog_.segments.push_back({start, ticks, audible ? frequencyHz : 0});
+  if (ticks > 0 && start < config_.toneLogTicks) toneLog_.segments.push_back({start, ticks, audible ? frequencyHz : 0});
   Speaker* const speaker = audible && pacing_.speakerPlays ? speaker_ : nullptr;
   if (speaker != nullptr) speaker->start(frequencyHz);
   sleepUntil(start + std::max(ticks, 0.0), false);

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +31,9 @@ struct MachineConfig {
   std::optional<double> clockSeconds;          // time of day at power-on
   std::optional<KeyScript> keys;
   bool mute = false;
+  // The tone log keeps the tones that start in the first this many ticks (what an audio
+  // file holds), so that a long run that records none keeps none.
+  double toneLogTicks = std::numeric_limits<double>::infinity();
   std::string tracePath;
 };
 
@@ -79,8 +84,12 @@ class Machine final : private InputSink {
   double timerSeconds();
   // 0 <= x < 1, the same sequence on every run.
   double randomUnit();
-  // Shows the screen on the front end (it sends only what changed).
-  void present() { frontEnd_.present(screen_); }
+  // Shows the screen on the front end (it sends only what changed); the screen's record
+  // of what was drawn starts again from there.
+  void present() {
+    frontEnd_.present(screen_);
+    screen_.restartDrawnRecord();
+  }
   // The program did something other than poll: the next poll or timer read starts a
   // fresh look rather than continuing a polling loop.
   void noteStep() {
@@ -115,6 +124,9 @@ class Machine final : private InputSink {
 
   // Types any {early} keys that stand first in the script (type-ahead after a command).
   void typeEarlyKeys();
+  // Why the key script's file ended before its end, if it did: then the script ended
+  // there.
+  std::optional<std::string> keyScriptFailure() const;
 
  private:
   // What sets a machine on the host's time (terminal, window, web) apart from one on the
@@ -134,7 +146,7 @@ class Machine final : private InputSink {
   void typeScriptedKey();
   // Ticks since power-on at which the next scripted key (or the power-off after the
   // script) is due; none when the script is done.
-  std::optional<double> nextScriptedTick() const;
+  std::optional<double> nextScriptedTick();
   void pressScripted(const ScriptedKey& key);
   // Waits until the tick; with stopOnKey also until a key is in the buffer.
   void sleepUntil(double tick, bool stopOnKey);
@@ -158,7 +170,7 @@ class Machine final : private InputSink {
   std::map<std::string, std::pair<std::string, Program>> programs_;  // by lower-case name
 
   // Key script progress.
-  std::size_t nextScripted_ = 0;
+  std::unique_ptr<KeyScriptReader> script_;
   double lastScriptedTick_ = 0;
   bool scriptDone_ = false;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace quirk {
 namespace {
@@ -57,20 +58,105 @@ void Screen::setMode(int mode) {
 
 void Screen::setCgaBackground(int color) {
   cgaBackground_ = wrapColor(color);
+  drawnEverywhere();
   touch();
+}
+
+void Screen::restartDrawnRecord() {
+  drawn_.fill(0);
+  drawnFrom_ = version_;
+}
+
+void Screen::drawnEverywhere() { drawn_.fill(kAllBands); }
+
+void Screen::drawnCell(int row, int column) {
+  for (int y = row * 8; y < row * 8 + 8; ++y) drawn_[y] |= BandMask{1} << column;
 }
 
 const Cell& Screen::cell(int row, int column) const { return cells_[(row - 1) * kColumns + (column - 1)]; }
 
+std::uint8_t Screen::storedValue(int color) const {
+  return static_cast<std::uint8_t>(mode_ == kCgaMode ? (((color % 4) + 4) % 4) : wrapColor(color));
+}
+
+bool Screen::store(std::size_t index, int x, int y, std::uint8_t value) {
+  std::uint8_t& p = pixels_[index];
+  if (p == value) return false;
+  if (graphicsTextCells_ > 0) forgetDamagedText(x, y, value);
+  p = value;
+  return true;
+}
+
 void Screen::setPixel(int x, int y, int color) {
   if (!onScreen(x, y)) return;
-  const auto value = static_cast<std::uint8_t>(mode_ == kCgaMode ? (((color % 4) + 4) % 4) : wrapColor(color));
-  std::uint8_t& p = pixels_[y * kWidth + x];
-  if (p != value) {
-    if (graphicsTextCells_ > 0) forgetDamagedText(x, y, value);
-    p = value;
+  if (store(static_cast<std::size_t>(y) * kWidth + x, x, y, storedValue(color))) {
+    drawn_[y] |= BandMask{1} << (x / kBandWidth);
     touch();
   }
+}
+
+void Screen::setRowPixels(int y, int x1, int x2, int color) {
+  x1 = std::max(x1, 0);
+  x2 = std::min(x2, kWidth - 1);
+  if (y < 0 || y >= kHeight || x1 > x2) return;
+  const std::uint8_t value = storedValue(color);
+  std::uint8_t* row = &pixels_[static_cast<std::size_t>(y) * kWidth];
+  BandMask changed = 0;
+  // A cell at a time: only a cell with a letter needs each pixel looked at.
+  for (int x = x1; x <= x2;) {
+    const int band = x / kBandWidth;
+    const int end = std::min(x2, band * kBandWidth + kBandWidth - 1);
+    if (graphicsTextCells_ > 0 && graphicsText_[(y / 8) * kColumns + band]) {
+      for (; x <= end; ++x) {
+        if (store(static_cast<std::size_t>(y) * kWidth + x, x, y, value)) changed |= BandMask{1} << band;
+      }
+      continue;
+    }
+    if (end - x + 1 == kBandWidth) {
+      // A whole band as one word.
+      const std::uint64_t pattern = value * 0x0101010101010101ULL;
+      std::uint64_t word = 0;
+      std::memcpy(&word, row + x, kBandWidth);
+      if (word != pattern) {
+        std::memcpy(row + x, &pattern, kBandWidth);
+        changed |= BandMask{1} << band;
+      }
+      x = end + 1;
+      continue;
+    }
+    for (; x <= end; ++x) {
+      if (row[x] != value) {
+        row[x] = value;
+        changed |= BandMask{1} << band;
+      }
+    }
+  }
+  if (changed != 0) {
+    drawn_[y] |= changed;
+    touch();
+  }
+}
+
+void Screen::setColumnPixels(int x, int y1, int y2, int color) {
+  y1 = std::max(y1, 0);
+  y2 = std::min(y2, kHeight - 1);
+  if (x < 0 || x >= kWidth || y1 > y2) return;
+  const std::uint8_t value = storedValue(color);
+  const BandMask bit = BandMask{1} << (x / kBandWidth);
+  bool changed = false;
+  for (int y = y1; y <= y2;) {
+    const int end = std::min(y2, (y / 8) * 8 + 7);
+    const bool text = graphicsTextCells_ > 0 && graphicsText_[(y / 8) * kColumns + x / kBandWidth].has_value();
+    for (; y <= end; ++y) {
+      std::uint8_t& p = pixels_[static_cast<std::size_t>(y) * kWidth + x];
+      if (p == value) continue;
+      if (text) forgetDamagedText(x, y, value);
+      p = value;
+      drawn_[y] |= bit;
+      changed = true;
+    }
+  }
+  if (changed) touch();
 }
 
 void Screen::forgetDamagedText(int x, int y, std::uint8_t value) {
@@ -84,16 +170,14 @@ void Screen::forgetDamagedText(int x, int y, std::uint8_t value) {
   if (ink ? value == text->fg : ++textBackgroundDrawn_[cell] <= kBackgroundDrawnAllowed) return;
   text.reset();
   --graphicsTextCells_;
+  // Its strokes show as what they are now, not as a letter.
+  drawnCell(y / 8, x / 8);
 }
 
 void Screen::forgetAllText() {
   if (graphicsTextCells_ == 0) return;
   graphicsText_.fill(std::nullopt);
   graphicsTextCells_ = 0;
-}
-
-std::optional<Cell> Screen::graphicsText(int row, int column) const {
-  return graphicsText_[(row - 1) * kColumns + (column - 1)];
 }
 
 void Screen::locate(int row, int column) {
@@ -129,6 +213,7 @@ void Screen::newLine(int fg, int bg) {
 
 void Screen::clear(int fg, int bg) {
   forgetAllText();
+  drawnEverywhere();
   if (graphics()) {
     pixels_.fill(0);
   } else {
@@ -140,6 +225,7 @@ void Screen::clear(int fg, int bg) {
 }
 
 void Screen::writeCell(int row, int column, std::uint8_t ch, int fg, int bg) {
+  drawnCell(row - 1, column - 1);
   if (!graphics()) {
     cells_[(row - 1) * kColumns + (column - 1)] = Cell{ch, wrapColor(fg), wrapColor(bg)};
     touch();
@@ -162,6 +248,7 @@ void Screen::writeCell(int row, int column, std::uint8_t ch, int fg, int bg) {
 }
 
 void Screen::scrollUp(int fg, int bg) {
+  drawnEverywhere();
   if (graphics()) {
     std::copy(pixels_.begin() + 8 * kWidth, pixels_.end(), pixels_.begin());
     std::fill(pixels_.end() - 8 * kWidth, pixels_.end(), 0);

@@ -77,6 +77,11 @@ class Screen final {
   const std::uint8_t* pixelRow(int y) const { return &pixels_[y * kWidth]; }
   // Ignores points off the screen. The colour is reduced to the mode's colours.
   void setPixel(int x, int y, int color);
+  // The same for pixels x1..x2 of row y, and for pixels y1..y2 of column x, in that order:
+  // what a run of setPixel calls does, with the letters drawn in graphics modes looked
+  // after once a cell rather than once a pixel.
+  void setRowPixels(int y, int x1, int x2, int color);
+  void setColumnPixels(int x, int y1, int y2, int color);
   bool onScreen(int x, int y) const { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
   // The largest colour number the mode can hold, plus one.
   int colorCount() const { return mode_ == kCgaMode ? 4 : 16; }
@@ -110,10 +115,21 @@ class Screen final {
   // since the last clear, and where later drawing changed the letter's own strokes or a
   // good part of the cell about them (a blank under a filled box is gone; a letter with
   // a ring drawn about it stays).
-  std::optional<Cell> graphicsText(int row, int column) const;
+  std::optional<Cell> graphicsText(int row, int column) const {
+    return graphicsText_[(row - 1) * kColumns + (column - 1)];
+  }
 
   // Goes up on every change, so a front end can tell an unchanged screen at once.
   std::uint64_t version() const { return version_; }
+
+  // The bands drawn in since the screen had the version `since`, for a front end that
+  // keeps what it showed then and draws again only those. Null when the record starts
+  // later than that (the machine starts it afresh at every present): then anything may
+  // have changed. A clear, a mode change, a scroll or a new CGA background is every band;
+  // a letter drawn or forgotten in a graphics mode is its whole cell.
+  const Bands* drawnSince(std::uint64_t since) const { return since >= drawnFrom_ ? &drawn_ : nullptr; }
+  // What was drawn until now has been shown: the record starts again.
+  void restartDrawnRecord();
 
  private:
   // Pixel row y's bands as PC colours, `shown` being shownColors().
@@ -121,10 +137,16 @@ class Screen final {
   void writeCell(int row, int column, std::uint8_t ch, int fg, int bg);
   void scrollUp(int fg, int bg);
   void touch() { ++version_; }
+  void drawnEverywhere();
+  void drawnCell(int row, int column);  // 0-based
+  // The colour number a colour is stored as in the current mode.
+  std::uint8_t storedValue(int color) const;
   // A pixel of a letter drawn in a graphics mode takes another colour: the cell no
   // longer shows that letter.
   void forgetDamagedText(int x, int y, std::uint8_t value);
   void forgetAllText();
+  // Sets the pixel at `index` and says whether it changed, minding the letters.
+  bool store(std::size_t index, int x, int y, std::uint8_t value);
 
   int mode_ = kTextMode;
   int cgaBackground_ = 0;
@@ -137,6 +159,8 @@ class Screen final {
   std::array<std::optional<Cell>, kRows * kColumns> graphicsText_{};
   std::array<std::uint8_t, kRows * kColumns> textBackgroundDrawn_{};  // pixels drawn about each letter
   int graphicsTextCells_ = 0;
+  Bands drawn_{};  // since the version drawnFrom_
+  std::uint64_t drawnFrom_ = 0;
 };
 
 // The 8x8 glyph of a code page 437 character: eight rows, bit 7 the leftmost pixel.

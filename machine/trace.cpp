@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "machine/text.h"
+
 namespace quirk {
 
 namespace {
@@ -83,7 +85,6 @@ void Trace::finish() {
 }
 
 std::string traceValue(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size());
   for (const char c : text) {
@@ -100,16 +101,12 @@ std::string traceValue(std::string_view text) {
       case '\\':
         out += "\\\\";
         break;
-      default: {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-          out += "\\x";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0x0f];
+      default:
+        if (isControlByte(c)) {
+          appendHexEscape(out, c);
         } else {
           out += c;
         }
-      }
     }
   }
   return out;

@@ -5,19 +5,22 @@ namespace quirk {
 void appendUtf8(std::string& out, char32_t ch) {
   if (ch < 0x80) {
     out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
+    return;
   }
+  char bytes[4];
+  std::size_t count = 0;
+  if (ch < 0x800) {
+    bytes[count++] = static_cast<char>(0xC0 | (ch >> 6));
+  } else if (ch < 0x10000) {
+    bytes[count++] = static_cast<char>(0xE0 | (ch >> 12));
+    bytes[count++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+  } else {
+    bytes[count++] = static_cast<char>(0xF0 | (ch >> 18));
+    bytes[count++] = static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    bytes[count++] = static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+  }
+  bytes[count++] = static_cast<char>(0x80 | (ch & 0x3F));
+  out.append(bytes, count);
 }
 
 Utf8Char decodeUtf8(std::string_view bytes) {

@@ -35,12 +35,12 @@ class ChafaMatcher final : public SymbolMatcher {
   ChafaMatcher(const ChafaMatcher&) = delete;
   ChafaMatcher& operator=(const ChafaMatcher&) = delete;
 
-  void match(const std::vector<std::uint8_t>& rgba, int cells, int count, std::vector<Match>& out) override {
+  void match(const std::vector<std::uint8_t>& rgb, int cells, std::vector<Match>& out) override {
     ChafaCanvas* canvas = canvasFor(cells);
     const int pixelWidth = cells * kCellPixels;
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), pixelWidth, kCellPixels,
-                                 pixelWidth * 4);
-    for (int i = 0; i < count; ++i) {
+    // Plain RGB: the pixels are opaque, and libchafa then has no alpha to work through.
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), pixelWidth, kCellPixels, pixelWidth * 3);
+    for (int i = 0; i < cells; ++i) {
       Match found;
       found.ch = chafa_canvas_get_char_at(canvas, i, 0);
       gint fg = 0;

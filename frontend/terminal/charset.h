@@ -35,6 +35,8 @@ class TextEncoder {
   void append(std::string& out, char32_t ch);
   // Whether the character can be shown as itself (not as '?' or a look-alike).
   bool fits(char32_t ch);
+  // Whether every character fits (UTF-8).
+  bool takesEverything() const { return utf8_; }
   // Leaves the alternate character set if a character left it on.
   void finish(std::string& out);
 

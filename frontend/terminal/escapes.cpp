@@ -14,20 +14,34 @@ int ansiColor(int pcColor) {
 
 namespace {
 
+// A number in decimal, without a string of its own: a frame of pictures has thousands.
+void appendNumber(std::string& out, int value) {
+  char digits[12];
+  char* end = digits + sizeof digits;
+  char* at = end;
+  unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--at = '-';
+  out.append(at, static_cast<std::size_t>(end - at));
+}
+
 void appendTrueColor(std::string& out, int base, int color) {
   const Rgb rgb = pcColor(color);
-  out += std::to_string(base);
+  appendNumber(out, base);
   out += ";2;";
-  out += std::to_string(rgb.r);
+  appendNumber(out, rgb.r);
   out += ';';
-  out += std::to_string(rgb.g);
+  appendNumber(out, rgb.g);
   out += ';';
-  out += std::to_string(rgb.b);
+  appendNumber(out, rgb.b);
 }
 
 void appendSixteen(std::string& out, bool foreground, int ansi) {
   const int base = foreground ? (ansi < 8 ? 30 : 90) : (ansi < 8 ? 40 : 100);
-  out += std::to_string(base + ansi % 8);
+  appendNumber(out, base + ansi % 8);
 }
 
 }  // namespace
@@ -74,9 +88,9 @@ void appendColors(std::string& out, Pen& pen, int fg, int bg, ColorDepth depth) 
 
 void appendMoveTo(std::string& out, int row, int column) {
   out += "\x1b[";
-  out += std::to_string(row);
+  appendNumber(out, row);
   out += ';';
-  out += std::to_string(column);
+  appendNumber(out, column);
   out += 'H';
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <unordered_set>
@@ -13,10 +14,12 @@ namespace {
 
 // Chafa's symbols look at 8x8 pixels a cell; feeding it exactly that keeps edges sharp.
 constexpr int kSymbolCellPixels = 8;
-// Blocks matched in one call at most; fewer go in a narrower row.
-constexpr int kLargestBatch = 64;
-// Past this many distinct blocks the cache starts again, so it stays small.
-constexpr std::size_t kKnownBlocksKept = 8192;
+// Blocks matched in one call at most: each call takes a row of exactly as many cells,
+// and libchafa is slower a cell on longer rows.
+constexpr int kLargestBatch = 16;
+// Past this many distinct blocks the cache starts again from what the screen shows, so
+// it stays small.
+constexpr std::size_t kKnownBlocksKept = 2048;
 // Changed pixels closer than this on a row go into one rectangle.
 constexpr int kJoinGap = 16;
 // More rectangles than this are not worth keeping apart.
@@ -61,87 +64,87 @@ std::uint8_t nearestPcColor(std::uint32_t packedRgb) {
   return static_cast<std::uint8_t>(best);
 }
 
-void takeShownPixels(const Screen& screen, bool withoutText, ColorFrame& out) {
-  static constexpr Bands kEveryBand = [] {
-    Bands bands{};
-    bands.fill(kAllBands);
-    return bands;
-  }();
+namespace {
+
+// Rectangles out of the changed spans of each row, row after row: a rectangle grows while
+// the next row changes over exactly its width.
+class RectBuilder {
+ public:
+  // Pixels x0 <= x < x1 of row y changed: each row from left to right.
+  void changed(int x0, int x1, int y) {
+    if (!next_.empty() && x0 - next_.back().x1 < kJoinGap) {
+      next_.back().x1 = x1;
+    } else {
+      next_.push_back({x0, y, x1, y + 1});
+    }
+  }
+  // Row y is complete.
+  void endRow() {
+    for (PixelRect& span : next_) {
+      auto same = std::find_if(open_.begin(), open_.end(),
+                               [&](const PixelRect& rect) { return rect.x0 == span.x0 && rect.x1 == span.x1; });
+      if (same != open_.end()) {
+        span.y0 = same->y0;
+        open_.erase(same);
+      }
+    }
+    done_.insert(done_.end(), open_.begin(), open_.end());
+    std::swap(open_, next_);
+    next_.clear();
+  }
+  // After the last row.
+  std::vector<PixelRect> take() {
+    endRow();
+    if (done_.size() > kMostRects) {
+      PixelRect all = done_.front();
+      for (const PixelRect& rect : done_) {
+        all = {std::min(all.x0, rect.x0), std::min(all.y0, rect.y0), std::max(all.x1, rect.x1),
+               std::max(all.y1, rect.y1)};
+      }
+      done_.assign(1, all);
+    }
+    return std::move(done_);
+  }
+
+ private:
+  std::vector<PixelRect> done_;
+  std::vector<PixelRect> open_;  // still growing downwards
+  std::vector<PixelRect> next_;  // the row being looked at
+};
+
+}  // namespace
+
+std::vector<PixelRect> updateShownPixels(const Screen& screen, ColorFrame& picture, const Bands* drawn) {
   const std::array<std::uint8_t, 16> shown = screen.shownColors();
   bool same = true;  // colour numbers show as themselves (the 16-colour mode)
   for (int value = 0; value < 16; ++value) same = same && shown[value] == value;
-  if (same) {
-    // A copy, which the splash's every tick would otherwise spend on a table lookup a pixel.
-    for (int y = 0; y < kHeight; ++y) std::memcpy(out.data() + y * kWidth, screen.pixelRow(y), kWidth);
-  } else {
-    screen.render(out, kEveryBand);
-  }
-  if (!withoutText) return;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      const std::optional<Cell> text = screen.graphicsText(row, column);
-      if (!text) continue;
-      const std::uint8_t* glyph = glyph8x8(text->ch);
-      for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-          if ((glyph[y] & (0x80 >> x)) == 0) continue;
-          const int px = (column - 1) * 8 + x;
-          const int py = (row - 1) * 8 + y;
-          if (screen.pixel(px, py) == text->fg) out[py * kWidth + px] = shown[text->bg & 15];
-        }
+  static_assert(kBandWidth == 8 && std::endian::native == std::endian::little);
+  RectBuilder rects;
+  for (int y = 0; y < kHeight; ++y) {
+    const std::uint8_t* row = screen.pixelRow(y);
+    std::uint8_t* out = picture.data() + static_cast<std::size_t>(y) * kWidth;
+    for (BandMask bands = drawn != nullptr ? (*drawn)[y] : kAllBands; bands != 0; bands &= bands - 1) {
+      const int band = std::countr_zero(bands);
+      const int x = band * kBandWidth;
+      std::array<std::uint8_t, kBandWidth> now{};
+      if (same) {
+        std::memcpy(now.data(), row + x, kBandWidth);
+      } else {
+        for (int i = 0; i < kBandWidth; ++i) now[i] = shown[row[x + i]];
       }
+      std::uint64_t before = 0;
+      std::uint64_t after = 0;
+      std::memcpy(&before, out + x, kBandWidth);
+      std::memcpy(&after, now.data(), kBandWidth);
+      const std::uint64_t differ = before ^ after;
+      if (differ == 0) continue;
+      std::memcpy(out + x, now.data(), kBandWidth);
+      // From the first pixel that differs to the last: those between join in any case.
+      rects.changed(x + std::countr_zero(differ) / 8, x + kBandWidth - std::countl_zero(differ) / 8, y);
     }
+    rects.endRow();
   }
-}
-
-std::vector<PixelRect> changedRects(const ColorFrame& before, const ColorFrame& after) {
-  std::vector<PixelRect> done;
-  std::vector<PixelRect> open;  // still growing downwards
-  std::vector<PixelRect> next;
-  for (int y = 0; y <= kHeight; ++y) {
-    next.clear();
-    if (y < kHeight && std::memcmp(before.data() + y * kWidth, after.data() + y * kWidth, kWidth) != 0) {
-      const std::uint8_t* a = before.data() + y * kWidth;
-      const std::uint8_t* b = after.data() + y * kWidth;
-      // Eight pixels at a time: most of a changed row is as it was.
-      static_assert(kWidth % 8 == 0);
-      for (int word = 0; word < kWidth; word += 8) {
-        std::uint64_t wordA = 0;
-        std::uint64_t wordB = 0;
-        std::memcpy(&wordA, a + word, 8);
-        std::memcpy(&wordB, b + word, 8);
-        if (wordA == wordB) continue;
-        for (int x = word; x < word + 8; ++x) {
-          if (a[x] == b[x]) continue;
-          if (!next.empty() && x - next.back().x1 < kJoinGap) {
-            next.back().x1 = x + 1;
-          } else {
-            next.push_back({x, y, x + 1, y + 1});
-          }
-        }
-      }
-    }
-    // A rectangle grows while the next row changes over exactly its width.
-    for (PixelRect& span : next) {
-      auto same = std::find_if(open.begin(), open.end(),
-                               [&](const PixelRect& rect) { return rect.x0 == span.x0 && rect.x1 == span.x1; });
-      if (same != open.end()) {
-        span.y0 = same->y0;
-        open.erase(same);
-      }
-    }
-    done.insert(done.end(), open.begin(), open.end());
-    std::swap(open, next);
-  }
-  if (done.size() > kMostRects) {
-    PixelRect all = done.front();
-    for (const PixelRect& rect : done) {
-      all = {std::min(all.x0, rect.x0), std::min(all.y0, rect.y0), std::max(all.x1, rect.x1),
-             std::max(all.y1, rect.y1)};
-    }
-    done.assign(1, all);
-  }
-  return done;
+  return rects.take();
 }
 
 bool lettersAsCharacters(int pictureColumns) { return pictureColumns < 5 * kColumns; }
@@ -200,19 +203,72 @@ void SymbolRenderer::resize(int columns, int rows) {
   // Nearest neighbour keeps the PC's pixels square-edged at any size.
   for (int x = 0; x < width; ++x) sourceX_[static_cast<std::size_t>(x)] = x * kWidth / width;
   for (int y = 0; y < height; ++y) sourceY_[static_cast<std::size_t>(y)] = y * kHeight / height;
+  columnBands_.assign(static_cast<std::size_t>(columns), 0);
+  for (int x = 0; x < width; ++x) {
+    columnBands_[static_cast<std::size_t>(x / kSymbolCellPixels)] |= BandMask{1} << (sourceX_[x] / kBandWidth);
+  }
   cells_.assign(static_cast<std::size_t>(columns) * rows, TerminalCell{});
+  blocks_.assign(cells_.size(), Block{});
+  shown_ = false;
   known_.reserve(kKnownBlocksKept);
 }
 
-SymbolRenderer::Block SymbolRenderer::blockOf(const ColorFrame& pixels, int column, int row) const {
+void SymbolRenderer::release() {
+  matcher_.reset();
+  matcherTried_ = false;
+  columns_ = 0;
+  rows_ = 0;
+  shown_ = false;
+  // Given back, not only emptied.
+  std::vector<TerminalCell>().swap(cells_);
+  std::vector<Block>().swap(blocks_);
+  std::unordered_map<Block, TerminalCell, BlockHash>().swap(known_);
+  std::unordered_set<Block, BlockHash>().swap(asked_);
+  std::vector<std::pair<std::size_t, Block>>().swap(wanted_);
+  std::vector<Block>().swap(unknown_);
+}
+
+bool SymbolRenderer::newlyAsked(const Block& block) {
+  // After the first picture few blocks a picture are new: a look along them is cheaper
+  // than a set, which is kept for the many of a picture drawn whole.
+  constexpr std::size_t kFewAsked = 32;
+  if (unknown_.size() < kFewAsked) return std::find(unknown_.begin(), unknown_.end(), block) == unknown_.end();
+  if (asked_.empty()) asked_.insert(unknown_.begin(), unknown_.end());
+  return asked_.insert(block).second;
+}
+
+void SymbolRenderer::trimKnown() {
+  if (known_.size() <= kKnownBlocksKept) return;
+  known_.clear();
+  if (!shown_) return;
+  for (std::size_t at = 0; at < cells_.size(); ++at) known_.emplace(blocks_[at], cells_[at]);
+}
+
+SymbolRenderer::Block SymbolRenderer::blockOf(const Screen& screen, const std::array<std::uint8_t, 16>& shown,
+                                              const std::array<BandMask, kRows>* letters, int column, int row) const {
+  static_assert(kSymbolCellPixels == 8);
+  const int* xs = &sourceX_[static_cast<std::size_t>(column) * kSymbolCellPixels];
+  const int* ys = &sourceY_[static_cast<std::size_t>(row) * kSymbolCellPixels];
+  const int x0 = xs[0], x1 = xs[1], x2 = xs[2], x3 = xs[3], x4 = xs[4], x5 = xs[5], x6 = xs[6], x7 = xs[7];
+  const auto pair = [&](const std::uint8_t* source, int first, int second) {
+    return static_cast<std::uint8_t>(shown[source[first]] << 4 | shown[source[second]]);
+  };
   Block block{};
-  std::size_t at = 0;
   for (int y = 0; y < kSymbolCellPixels; ++y) {
-    const std::uint8_t* source = pixels.data() + sourceY_[row * kSymbolCellPixels + y] * kWidth;
-    for (int x = 0; x < kSymbolCellPixels; x += 2) {
-      const int first = sourceX_[column * kSymbolCellPixels + x];
-      const int second = sourceX_[column * kSymbolCellPixels + x + 1];
-      block[at++] = static_cast<std::uint8_t>(source[first] << 4 | source[second]);
+    const std::uint8_t* source = screen.pixelRow(ys[y]);
+    std::uint8_t* out = &block[static_cast<std::size_t>(y) * 4];
+    out[0] = pair(source, x0, x1);
+    out[1] = pair(source, x2, x3);
+    out[2] = pair(source, x4, x5);
+    out[3] = pair(source, x6, x7);
+    if (letters == nullptr || ((*letters)[ys[y] / 8] & columnBands_[column]) == 0) continue;
+    // A letter's strokes show as its cell's background.
+    for (int i = 0; i < kSymbolCellPixels; ++i) {
+      const std::optional<Cell> text = screen.graphicsText(ys[y] / 8 + 1, xs[i] / 8 + 1);
+      if (!text || (glyph8x8(text->ch)[ys[y] % 8] & (0x80 >> (xs[i] % 8))) == 0 || source[xs[i]] != text->fg) continue;
+      const std::uint8_t background = shown[text->bg & 15];
+      std::uint8_t& twin = out[i / 2];
+      twin = static_cast<std::uint8_t>(i % 2 == 0 ? (twin & 0x0F) | background << 4 : (twin & 0xF0) | background);
     }
   }
   return block;
@@ -233,6 +289,8 @@ std::uint8_t commonestColor(const std::array<std::uint8_t, 32>& block) {
 }  // namespace
 
 void SymbolRenderer::match(const std::vector<Block>& blocks) {
+  if (blocks.empty()) return;
+  counts_.matched += blocks.size();
   if (!matcherTried_) {
     matcherTried_ = true;
     if (makeMatcher_) matcher_ = makeMatcher_();
@@ -244,31 +302,28 @@ void SymbolRenderer::match(const std::vector<Block>& blocks) {
     }
     return;
   }
-  std::vector<std::uint8_t> rgba;
-  std::vector<SymbolMatcher::Match> matches;
+  std::vector<std::uint8_t>& rgb = rgb_;
+  std::vector<SymbolMatcher::Match>& matches = matches_;
+  const std::array<Rgb, 16>& palette = pcPalette();
   for (std::size_t first = 0; first < blocks.size(); first += kLargestBatch) {
     const int count = static_cast<int>(std::min<std::size_t>(kLargestBatch, blocks.size() - first));
-    int width = 1;
-    while (width < count) width *= 2;
-    const int pixelWidth = width * kSymbolCellPixels;
-    rgba.assign(static_cast<std::size_t>(pixelWidth) * kSymbolCellPixels * 4, 0);
+    const int pixelWidth = count * kSymbolCellPixels;
+    rgb.resize(static_cast<std::size_t>(pixelWidth) * kSymbolCellPixels * 3);
     for (int i = 0; i < count; ++i) {
       const Block& block = blocks[first + static_cast<std::size_t>(i)];
       for (int y = 0; y < kSymbolCellPixels; ++y) {
-        for (int x = 0; x < kSymbolCellPixels; ++x) {
+        std::uint8_t* pixel = rgb.data() + (static_cast<std::size_t>(y) * pixelWidth + i * kSymbolCellPixels) * 3;
+        for (int x = 0; x < kSymbolCellPixels; ++x, pixel += 3) {
           const std::uint8_t pair = block[y * 4 + x / 2];
-          const Rgb rgb = pcColor(x % 2 == 0 ? pair >> 4 : pair & 15);
-          std::uint8_t* pixel =
-              rgba.data() + (static_cast<std::size_t>(y) * pixelWidth + i * kSymbolCellPixels + x) * 4;
-          pixel[0] = rgb.r;
-          pixel[1] = rgb.g;
-          pixel[2] = rgb.b;
-          pixel[3] = 255;
+          const Rgb& color = palette[x % 2 == 0 ? pair >> 4 : pair & 15];
+          pixel[0] = color.r;
+          pixel[1] = color.g;
+          pixel[2] = color.b;
         }
       }
     }
     matches.clear();
-    matcher_->match(rgba, width, count, matches);
+    matcher_->match(rgb, count, matches);
     for (int i = 0; i < count && i < static_cast<int>(matches.size()); ++i) {
       const SymbolMatcher::Match& found = matches[static_cast<std::size_t>(i)];
       TerminalCell cell;
@@ -282,56 +337,79 @@ void SymbolRenderer::match(const std::vector<Block>& blocks) {
   }
 }
 
-const std::vector<TerminalCell>& SymbolRenderer::draw(const ColorFrame& pixels, int columns, int rows,
-                                                      const std::vector<PixelRect>* changed) {
+const std::vector<TerminalCell>& SymbolRenderer::draw(const Screen& screen, bool withoutText, int columns, int rows,
+                                                      const Bands* drawn) {
   if (columns <= 0 || rows <= 0) {
     cells_.clear();
     return cells_;
   }
-  if (columns != columns_ || rows != rows_) {
-    resize(columns, rows);
-    changed = nullptr;
-  }
-  // Which cells look at a changed pixel: a cell sees PC columns from the first to the
-  // last its scaled pixels sample.
-  std::vector<bool>& dirty = dirty_;
-  dirty.assign(cells_.size(), changed == nullptr);
-  if (changed != nullptr) {
-    for (const PixelRect& rect : *changed) {
-      for (int row = 0; row < rows; ++row) {
-        const int top = sourceY_[row * kSymbolCellPixels];
-        const int bottom = sourceY_[row * kSymbolCellPixels + kSymbolCellPixels - 1];
-        if (top >= rect.y1 || bottom < rect.y0) continue;
-        for (int column = 0; column < columns; ++column) {
-          const int left = sourceX_[column * kSymbolCellPixels];
-          const int right = sourceX_[column * kSymbolCellPixels + kSymbolCellPixels - 1];
-          if (left < rect.x1 && right >= rect.x0) dirty[static_cast<std::size_t>(row) * columns + column] = true;
-        }
+  if (columns != columns_ || rows != rows_) resize(columns, rows);
+  if (!shown_) drawn = nullptr;
+  const std::array<std::uint8_t, 16> shown = screen.shownColors();
+  std::array<BandMask, kRows> letters{};
+  if (withoutText) {
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column) {
+        if (screen.graphicsText(row + 1, column + 1)) letters[row] |= BandMask{1} << column;
       }
     }
   }
-  if (known_.size() > kKnownBlocksKept) known_.clear();
+  trimKnown();
   std::vector<std::pair<std::size_t, Block>>& wanted = wanted_;
   std::vector<Block>& unknown = unknown_;
-  std::unordered_set<Block, BlockHash>& asked = asked_;
   wanted.clear();
   unknown.clear();
-  asked.clear();
+  asked_.clear();
   for (int row = 0; row < rows; ++row) {
+    // The bands drawn in the PC rows this row of cells looks at.
+    BandMask rowBands = kAllBands;
+    if (drawn != nullptr) {
+      rowBands = 0;
+      for (int y = 0; y < kSymbolCellPixels; ++y) rowBands |= (*drawn)[sourceY_[row * kSymbolCellPixels + y]];
+      if (rowBands == 0) continue;
+    }
+    // The cell before on the row, when it was looked at: along an edge of the splash's
+    // band many in a row have the same block, which then needs no lookup.
+    bool besideLooked = false;
+    bool besideWanted = false;
     for (int column = 0; column < columns; ++column) {
       const std::size_t at = static_cast<std::size_t>(row) * columns + column;
-      if (!dirty[at]) continue;
-      Block block = blockOf(pixels, column, row);
-      if (const auto found = known_.find(block); found != known_.end()) {
-        cells_[at] = found->second;
+      if ((rowBands & columnBands_[column]) == 0) {
+        besideLooked = false;
         continue;
       }
-      if (asked.insert(block).second) unknown.push_back(block);
+      const Block block = blockOf(screen, shown, withoutText ? &letters : nullptr, column, row);
+      const bool sameAsBeside = besideLooked && block == blocks_[at - 1];
+      besideLooked = true;
+      if (shown_ && block == blocks_[at]) {  // the cell shows it already
+        besideWanted = false;
+        continue;
+      }
+      if (shown_) ++counts_.changed;
+      blocks_[at] = block;
+      if (sameAsBeside) {
+        if (besideWanted) {
+          wanted.emplace_back(at, block);
+        } else {
+          cells_[at] = cells_[at - 1];
+        }
+        continue;
+      }
+      if (const auto found = known_.find(block); found != known_.end()) {
+        cells_[at] = found->second;
+        besideWanted = false;
+        continue;
+      }
+      if (newlyAsked(block)) unknown.push_back(block);
       wanted.emplace_back(at, block);
+      besideWanted = true;
     }
   }
+  const std::uint64_t matchedBefore = counts_.matched;
   match(unknown);
+  if (!shown_) counts_.matched = matchedBefore;  // the first picture is not the cache's to answer
   for (const auto& [at, block] : wanted) cells_[at] = known_.at(block);
+  shown_ = true;
   return cells_;
 }
 

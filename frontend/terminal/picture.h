@@ -24,11 +24,6 @@ struct TerminalCell {
 // The nearest PC colour to an RGB value.
 std::uint8_t nearestPcColor(std::uint32_t packedRgb);
 
-// The graphics screen as the monitor shows it. With `withoutText`, the letters the text
-// service drew are left out (their strokes take the cell's background), for a front end
-// that shows them as characters.
-void takeShownPixels(const Screen& screen, bool withoutText, ColorFrame& out);
-
 // A rectangle of PC pixels, x0 <= x < x1, y0 <= y < y1.
 struct PixelRect {
   int x0 = 0;
@@ -38,9 +33,12 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
-// A few rectangles that together cover every pixel that differs: one outline of the
-// splash's band gives four thin ones, not the whole screen.
-std::vector<PixelRect> changedRects(const ColorFrame& before, const ColorFrame& after);
+// Brings `picture`, the graphics screen as the monitor shows it, up to date with the
+// screen, and returns a few rectangles that together cover every pixel that changed:
+// one outline of the splash's band gives four thin ones, not the whole screen. With
+// `drawn`, only the bands drawn in are looked at (the others are as `picture` has them),
+// else all.
+std::vector<PixelRect> updateShownPixels(const Screen& screen, ColorFrame& picture, const Bands* drawn);
 
 // Whether letters drawn in a graphics mode are shown as characters over a picture of
 // block symbols this many columns wide: where a letter would get fewer than five
@@ -65,16 +63,19 @@ class SymbolMatcher {
   };
 
   virtual ~SymbolMatcher() = default;
-  // `rgba` holds `cells` cells of 8x8 pixels side by side (8 * cells pixels a row, 8
-  // rows); the first `count` of them are wanted, one Match each, in order.
-  virtual void match(const std::vector<std::uint8_t>& rgba, int cells, int count, std::vector<Match>& out) = 0;
+  // `rgb` holds `cells` cells of 8x8 pixels side by side (8 * cells pixels a row, 8 rows,
+  // three bytes a pixel); one Match each, in order.
+  virtual void match(const std::vector<std::uint8_t>& rgb, int cells, std::vector<Match>& out) = 0;
 };
 
 // Draws the 320x200 picture as block symbols, with one thread so the same picture
-// always gives the same cells. It keeps the last picture's cells, so after the first
-// only the cells under changed pixels are matched again, and each distinct 8x8 block
-// only once. The matcher is made when the first block is matched; without one (no
-// module) each cell is a blank in the colour most of its pixels have.
+// always gives the same cells. It keeps the last picture's cells and the 8x8 block each
+// shows, so after the first only the cells over bands drawn since are looked at again,
+// and a block goes to the matcher only when it is new: not the one the cell shows, not
+// the one beside it, not one matched before (the cache keeps at least every block on
+// the screen), not one asked for earlier in the same picture. The matcher is made when
+// the first block is matched; without one (no module) each cell is a blank in the
+// colour most of its pixels have.
 class SymbolRenderer {
  public:
   explicit SymbolRenderer(SymbolMatcherFactory makeMatcher = {});
@@ -82,10 +83,24 @@ class SymbolRenderer {
   SymbolRenderer(const SymbolRenderer&) = delete;
   SymbolRenderer& operator=(const SymbolRenderer&) = delete;
 
-  // The picture in columns x rows cells, row by row. `changed` names what differs from
-  // the pixels of the last call; null means everything.
-  const std::vector<TerminalCell>& draw(const ColorFrame& pixels, int columns, int rows,
-                                        const std::vector<PixelRect>* changed);
+  // The graphics screen as the monitor shows it, in columns x rows cells, row by row.
+  // With `drawn`, the bands drawn since the last call (of the same screen), only the
+  // cells that look at them are looked at again; null means every cell. With
+  // `withoutText`, the letters the text service drew are left out (their strokes take
+  // the cell's background), for a front end that shows them as characters.
+  const std::vector<TerminalCell>& draw(const Screen& screen, bool withoutText, int columns, int rows,
+                                        const Bands* drawn);
+  // No picture for now: the matcher goes (and with it what it was made from), and so do
+  // the cells and the cache. The next draw starts afresh.
+  void release();
+
+  // Since the first picture: the cells whose block changed, and of those the blocks the
+  // matcher was asked for; the rest the renderer answered from what it kept.
+  struct Counts {
+    std::uint64_t changed = 0;
+    std::uint64_t matched = 0;
+  };
+  const Counts& counts() const { return counts_; }
 
  private:
   // The 8x8 colour numbers one cell looks at, two to a byte.
@@ -95,9 +110,16 @@ class SymbolRenderer {
   };
 
   void resize(int columns, int rows);
-  Block blockOf(const ColorFrame& pixels, int column, int row) const;
-  // Matches the blocks not yet known, in batches through one chafa canvas.
+  // `shown` is the screen's shownColors(); `letters`, when not null, the cells of each
+  // row of the PC's text grid whose letters are left out.
+  Block blockOf(const Screen& screen, const std::array<std::uint8_t, 16>& shown,
+                const std::array<BandMask, kRows>* letters, int column, int row) const;
+  // Matches the blocks not yet known, in batches.
   void match(const std::vector<Block>& blocks);
+  // Past its size the cache starts again from what the screen shows.
+  void trimKnown();
+  // Whether the block is not yet among those this picture asks the matcher for.
+  bool newlyAsked(const Block& block);
 
   SymbolMatcherFactory makeMatcher_;
   std::unique_ptr<SymbolMatcher> matcher_;  // made when the first block is matched
@@ -106,13 +128,18 @@ class SymbolRenderer {
   int rows_ = 0;
   std::vector<int> sourceX_;  // per pixel of the scaled picture, the PC column it shows
   std::vector<int> sourceY_;
+  std::vector<BandMask> columnBands_;  // per cell column, the bands of the PC columns it shows
   std::vector<TerminalCell> cells_;
+  std::vector<Block> blocks_;  // the block each cell shows
+  bool shown_ = false;         // cells_ and blocks_ hold a picture
   std::unordered_map<Block, TerminalCell, BlockHash> known_;
+  Counts counts_;
   // Kept from call to call so a frame allocates nothing.
-  std::vector<bool> dirty_;
   std::vector<std::pair<std::size_t, Block>> wanted_;
   std::vector<Block> unknown_;
   std::unordered_set<Block, BlockHash> asked_;
+  std::vector<std::uint8_t> rgb_;
+  std::vector<SymbolMatcher::Match> matches_;
 };
 
 }  // namespace quirk

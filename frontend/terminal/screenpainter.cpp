@@ -16,6 +16,17 @@ constexpr int kKittyImageId = 1;
 
 bool lightBackground(const Cell& cell) { return cell.bg == 7 || cell.bg == 15; }
 
+// The ink of a cell a clear left blank: no ink shows on a blank, so any blank in the same
+// background looks the same.
+constexpr std::uint8_t kClearedInk = 0xFF;
+
+bool blank(char32_t ch) { return ch == U' ' || ch == 0; }
+
+// Whether the terminal, showing `shown`, already shows `wanted`.
+bool showsAlready(const TerminalCell& shown, const TerminalCell& wanted) {
+  return shown == wanted || (shown.fg == kClearedInk && blank(wanted.ch) && wanted.bg == shown.bg);
+}
+
 }  // namespace
 
 std::pair<int, int> ScreenPainter::cursorPlace(const Screen& screen, const CursorState& cursor) {
@@ -40,12 +51,13 @@ void ScreenPainter::paint(const Screen& screen, std::string& out) {
   if (!screen.graphics()) {
     cursor = {screen.cursorVisible(), screen.cursorRow(), std::min(screen.cursorColumn(), kColumns)};
   }
-  if (latest_ && !dirty_ && screen.version() == latestVersion_ && cursor == latestCursor_) return;
-  if (latest_) {
-    *latest_ = screen;
-  } else {
-    latest_ = std::make_unique<Screen>(screen);
-  }
+  const bool same = &screen == latest_;
+  if (same && !dirty_ && screen.version() == latestVersion_ && cursor == latestCursor_) return;
+  // What was drawn since the last paint, when it is the same screen and it knows.
+  const Bands* drawn = same ? screen.drawnSince(latestVersion_) : nullptr;
+  drawnKnown_ = drawn != nullptr;
+  if (drawn != nullptr) drawn_ = *drawn;
+  latest_ = &screen;
   latestVersion_ = screen.version();
   latestCursor_ = cursor;
   draw(out);
@@ -97,14 +109,16 @@ void ScreenPainter::draw(std::string& out) {
   dirty_ = false;
 }
 
-void ScreenPainter::clearAll(std::string& out) {
+void ScreenPainter::clearAll(std::string& out, bool inPcBlack) {
   if (kittyImageShown_) {
     out += escape::kKittyDeleteAll;
     kittyImageShown_ = false;
   }
   out += escape::kReset;
-  out += escape::kClearScreen;
   pen_ = {};
+  clearedInPcBlack_ = inPcBlack && config_.clearKeepsBackground;
+  if (clearedInPcBlack_) appendColors(out, pen_, 0, 0, config_.colors);
+  out += escape::kClearScreen;
   cursorRow_.reset();
   cursorPosition_.reset();
   shadowValid_ = false;
@@ -112,6 +126,7 @@ void ScreenPainter::clearAll(std::string& out) {
 }
 
 void ScreenPainter::paintMargins(std::string& out, int top, int left, int columns, int rows, int gridLineWidth) {
+  if (clearedInPcBlack_) return;  // the clear left them black
   appendColors(out, pen_, 0, 0, config_.colors);
   for (int row = 1; row <= size_.rows; ++row) {
     const bool inGrid = row >= top && row < top + rows;
@@ -132,7 +147,7 @@ void ScreenPainter::paintMargins(std::string& out, int top, int left, int column
 }
 
 void ScreenPainter::drawMessage(std::string& out) {
-  clearAll(out);
+  clearAll(out, false);
   setCursorShown(out, false);
   const int width = std::max(1, size_.columns);
   messageShown_ = tooSmallMessage();
@@ -151,6 +166,7 @@ void ScreenPainter::drawMessage(std::string& out) {
 
 void ScreenPainter::drawText(std::string& out, const TextLayout& layout) {
   if (shown_ != Shown::text || dirty_) {
+    releasePicture();
     clearAll(out);
     if (layout.doubleWidth) {
       for (int row = 0; row < layout.rowsShown; ++row) {
@@ -189,17 +205,19 @@ void ScreenPainter::drawText(std::string& out, const TextLayout& layout) {
 void ScreenPainter::drawPicture(std::string& out) {
   if ((shown_ != Shown::symbols && shown_ != Shown::image) || dirty_) clearAll(out);
   setCursorShown(out, false);
-  if (!picture_) {
-    picture_ = std::make_unique<ColorFrame>();
-    nextPicture_ = std::make_unique<ColorFrame>();
-  }
   if (config_.graphics == TerminalGraphics::symbols) {
     drawSymbols(out);
   } else {
     drawImage(out);
   }
-  std::swap(picture_, nextPicture_);
   pictureShown_ = true;
+}
+
+void ScreenPainter::releasePicture() {
+  symbols_.release();
+  std::vector<TerminalCell>().swap(symbolCells_);
+  picture_.reset();
+  pictureShown_ = false;
 }
 
 void ScreenPainter::drawSymbols(std::string& out) {
@@ -207,14 +225,13 @@ void ScreenPainter::drawSymbols(std::string& out) {
   if (!pictureShown_) paintMargins(out, layout.top, layout.left, layout.columns, layout.rows, size_.columns);
   shown_ = Shown::symbols;
   const bool letters = lettersAsCharacters(layout.columns);
-  takeShownPixels(*latest_, letters, *nextPicture_);
-  std::vector<PixelRect> changed;
-  if (pictureShown_) changed = changedRects(*picture_, *nextPicture_);
-  std::vector<TerminalCell> cells =
-      symbols_.draw(*nextPicture_, layout.columns, layout.rows, pictureShown_ ? &changed : nullptr);
+  std::vector<TerminalCell>& cells = symbolCells_;
+  cells = symbols_.draw(*latest_, letters, layout.columns, layout.rows, pictureDrawn());
   // A symbol the terminal's codeset cannot show is left to the cell's background.
-  for (TerminalCell& cell : cells) {
-    if (!encoder_.fits(cell.ch)) cell.ch = U' ';
+  if (!encoder_.takesEverything()) {
+    for (TerminalCell& cell : cells) {
+      if (!encoder_.fits(cell.ch)) cell.ch = U' ';
+    }
   }
   if (letters) placeGraphicsText(*latest_, layout.columns, layout.rows, cells);
   writeGrid(out, cells, layout.columns, layout.rows, layout.top, layout.left, size_.columns);
@@ -224,20 +241,20 @@ void ScreenPainter::drawImage(std::string& out) {
   const bool sixel = config_.graphics == TerminalGraphics::sixel;
   const ImageLayout layout = imageLayout(size_, config_.doubleWidth, sixel ? kSixelBounds : kKittyBounds);
   shown_ = Shown::image;
-  takeShownPixels(*latest_, false, *nextPicture_);
+  if (!picture_) picture_ = std::make_unique<ColorFrame>();
+  const std::vector<PixelRect> changed = updateShownPixels(*latest_, *picture_, pictureDrawn());
   if (!pictureShown_) {
     // The cells under the image show at its edges, where it ends inside a cell.
     paintMargins(out, 0, 0, 0, 0, size_.columns);
     appendMoveTo(out, layout.top, layout.left);
     if (sixel) {
       const PixelRect whole{0, 0, layout.width, layout.height};
-      out += sixelImage(*nextPicture_, layout, whole, whole);
+      out += sixelImage(*picture_, layout, whole, whole);
     } else {
       kittyImageShown_ = true;
-      out += kittyImage(*nextPicture_, layout, kKittyImageId);
+      out += kittyImage(*picture_, layout, kKittyImageId);
     }
   } else {
-    const std::vector<PixelRect> changed = changedRects(*picture_, *nextPicture_);
     if (changed.empty()) return;
     // Only the changed pixels go out: the rest of the picture stays on the terminal.
     for (const PixelRect& rect : changed) {
@@ -245,9 +262,9 @@ void ScreenPainter::drawImage(std::string& out) {
       if (sixel) {
         const PixelRect area = sixelAreaFor(image, layout);
         appendMoveTo(out, layout.top + area.y0 / layout.cellHeight, layout.left + area.x0 / layout.cellWidth);
-        out += sixelImage(*nextPicture_, layout, area, image);
+        out += sixelImage(*picture_, layout, area, image);
       } else {
-        out += kittyEdit(*nextPicture_, layout, kKittyImageId, image);
+        out += kittyEdit(*picture_, layout, kKittyImageId, image);
       }
     }
   }
@@ -258,16 +275,17 @@ void ScreenPainter::drawImage(std::string& out) {
 void ScreenPainter::writeGrid(std::string& out, const std::vector<TerminalCell>& cells, int columns, int rows, int top,
                               int left, int lineWidth) {
   if (!shadowValid_ || shadowColumns_ != columns || shadowRows_ != rows) {
-    shadow_.assign(cells.size(), TerminalCell{});
     shadowColumns_ = columns;
     shadowRows_ = rows;
-    shadowValid_ = false;
+    // After a clear in black the terminal shows black blanks, and those need no writing.
+    shadowValid_ = !shadowValid_ && clearedInPcBlack_;
+    shadow_.assign(cells.size(), shadowValid_ ? TerminalCell{U' ', kClearedInk, 0} : TerminalCell{});
   }
   for (int row = 0; row < rows; ++row) {
     int lastWritten = -1;  // column in this row
     for (int column = 0; column < columns; ++column) {
       const std::size_t at = static_cast<std::size_t>(row) * columns + column;
-      if (shadowValid_ && cells[at] == shadow_[at]) continue;
+      if (shadowValid_ && showsAlready(shadow_[at], cells[at])) continue;
       const int terminalRow = top + row;
       if (lastWritten >= 0 && column - lastWritten - 1 <= kLongestGapRewritten && cursorRow_ == terminalRow &&
           cursorPosition_ == left + lastWritten + 1) {

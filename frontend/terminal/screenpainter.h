@@ -20,6 +20,9 @@ struct PainterConfig {
   bool doubleWidth = false;
   ColorDepth colors = ColorDepth::sixteen;
   TerminalGraphics graphics = TerminalGraphics::symbols;
+  // A clear leaves every cell in the background then in force, so the PC's black needs
+  // no blanks written out. tmux does, though its terminfo lists no bce.
+  bool clearKeepsBackground = false;
 };
 
 // How text reaches the terminal.
@@ -30,7 +33,9 @@ struct TerminalText {
 
 // Turns the machine's screen into terminal output. It keeps a copy of what the terminal
 // shows, so a paint sends only the cells that changed, and nothing when the screen's
-// version and cursor are as last painted.
+// version and cursor are as last painted. It keeps the screen it last painted to draw it
+// again (a resize, a return from Ctrl-Z): that screen must last while the painter is
+// used, as the machine's does.
 class ScreenPainter {
  public:
   ScreenPainter(PainterConfig config, TerminalSize size, const TerminalText& text = {},
@@ -52,6 +57,8 @@ class ScreenPainter {
   void setColors(ColorDepth colors, std::string& out);
 
   const PainterConfig& config() const { return config_; }
+  // What the block-symbol pictures took from their cache, for the benchmarks.
+  const SymbolRenderer::Counts& symbolCounts() const { return symbols_.counts(); }
   const TerminalSize& size() const { return size_; }
   // The message shown while the terminal is too small, and whether it is shown.
   std::string tooSmallMessage() const;
@@ -75,8 +82,13 @@ class ScreenPainter {
   void drawPicture(std::string& out);
   void drawSymbols(std::string& out);
   void drawImage(std::string& out);
-  // Clears the terminal and forgets what it showed.
-  void clearAll(std::string& out);
+  // The bands drawn since the last paint, for a picture on the terminal; else null.
+  const Bands* pictureDrawn() const { return pictureShown_ && drawnKnown_ ? &drawn_ : nullptr; }
+  // Gives back what only pictures need (the matcher, its module, the frame).
+  void releasePicture();
+  // Clears the terminal and forgets what it showed. With `inPcBlack` every cell is left
+  // in the PC's black where the clear can do that, else in the terminal's own colours.
+  void clearAll(std::string& out, bool inPcBlack = true);
   // Paints every cell outside the grid of `columns` x `rows` at (top, left) in the PC's
   // black, so no margin shows the terminal's own background. Grid rows are `gridLineWidth`
   // positions wide (double-width lines have half the columns); rows 0 paints all.
@@ -93,8 +105,11 @@ class ScreenPainter {
   SymbolRenderer symbols_;
 
   // The screen last painted, so a resize or a return from Ctrl-Z can draw it again.
-  std::unique_ptr<Screen> latest_;
+  const Screen* latest_ = nullptr;
   std::uint64_t latestVersion_ = 0;
+  // The bands drawn between the last two paints, when the screen knew them.
+  Bands drawn_{};
+  bool drawnKnown_ = false;
   CursorState latestCursor_;
   bool dirty_ = true;
 
@@ -105,13 +120,14 @@ class ScreenPainter {
   int shadowColumns_ = 0;
   int shadowRows_ = 0;
   bool shadowValid_ = false;
+  bool clearedInPcBlack_ = false;  // since the last clear every cell not written is a black blank
   Pen pen_;
   std::optional<int> cursorRow_;  // where the terminal's cursor is, when known
   std::optional<int> cursorPosition_;
   std::optional<bool> cursorShown_;
-  // The picture on the terminal, when one is, so the next shows only what changed.
+  // The image on the terminal, when one is, so the next sends only what changed.
   std::unique_ptr<ColorFrame> picture_;
-  std::unique_ptr<ColorFrame> nextPicture_;
+  std::vector<TerminalCell> symbolCells_;  // the picture's cells with the letters over them
   bool pictureShown_ = false;
   bool kittyImageShown_ = false;  // kitty images outlive a clear of the screen
 };

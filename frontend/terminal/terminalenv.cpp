@@ -71,6 +71,8 @@ bool drawsDoubleWidthLines(const TerminalEnvironment& env) {
          startsWith(term, "mlterm");
 }
 
+bool clearKeepsBackground(const TerminalEnvironment& env) { return env.inTmux || startsWith(env.term, "tmux"); }
+
 ColorDepth colorDepth(const TerminalEnvironment& env, const TerminfoEntry& terminfo) {
   constexpr int kDirectColors = 1 << 24;
   const bool terminfoSays = terminfo.directColor || terminfo.colors >= kDirectColors;

@@ -31,6 +31,11 @@ struct TerminalEnvironment {
 // multiplexers, the Linux console and the emulators known to ignore them do not.
 bool drawsDoubleWidthLines(const TerminalEnvironment& env);
 
+// Whether a clear leaves the cells in the background in force: tmux does that for its
+// panes whatever its terminfo says (it lists no bce, since the terminal tmux itself draws
+// on may lack it). GNU screen does not unless set up to, so it is not counted.
+bool clearKeepsBackground(const TerminalEnvironment& env);
+
 struct TerminfoEntry;
 
 // The colours to send, first match:

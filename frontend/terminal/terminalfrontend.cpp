@@ -16,6 +16,7 @@ PainterConfig choosePainterConfig(const TerminalOptions& options, const Terminal
   PainterConfig config;
   config.doubleWidth = options.doubleWidth.value_or(drawsDoubleWidthLines(env));
   config.colors = colorDepth(env, terminfo);
+  config.clearKeepsBackground = clearKeepsBackground(env);
   if (options.graphics) {
     config.graphics = *options.graphics;
   } else {
@@ -99,9 +100,8 @@ bool TerminalFrontEnd::handleEvents() {
 void TerminalFrontEnd::present(const Screen& screen) {
   if (!device_->active()) return;
   handleEvents();
-  std::string out;
-  painter_->paint(screen, out);
-  flush(out);
+  painter_->paint(screen, output_);
+  flush(output_);
 }
 
 void TerminalFrontEnd::waitForInput(std::chrono::steady_clock::time_point deadline, InputSink& sink) {

@@ -45,6 +45,7 @@ class TerminalFrontEnd final : public FrontEnd {
 
   std::unique_ptr<TerminalDevice> device_;
   std::unique_ptr<ScreenPainter> painter_;
+  std::string output_;  // a frame's bytes, kept so a frame allocates nothing
   KeyDecoder decoder_;
   bool askTmux_ = false;
   std::unique_ptr<TmuxQuery> tmux_;  // asked whether 24-bit colour gets through

@@ -53,26 +53,19 @@ void pushQuits(int fd) {
 
 }  // namespace
 
-void QuitSignals::install(Wake wake) {
+void QuitSignals::install() {
   if (installed_ || gActive.exchange(true)) return;
   int fds[2] = {-1, -1};
-  const int flags = O_CLOEXEC | (wake == Wake::byPolling ? O_NONBLOCK : 0);
-  if (pipe2(fds, flags) != 0) {
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
     gActive = false;
     return;
   }
   installed_ = true;
-  wake_ = wake;
+  wake_ = Wake::byPolling;
   pipeRead_ = fds[0];
   pipeWrite_ = fds[1];
-  // The handler's writes never block, even should nobody read.
-  fcntl(pipeWrite_, F_SETFL, fcntl(pipeWrite_, F_GETFL) | O_NONBLOCK);
   gWakeFd = pipeWrite_;
   gSignalsSeen = 0;
-  if (wake == Wake::throughSdl) {
-    std::thread(pushQuits, pipeRead_).detach();
-    pipeRead_ = -1;
-  }
   for (std::size_t i = 0; i < kSignals.size(); ++i) {
     struct sigaction current {};
     sigaction(kSignals[i], nullptr, &current);
@@ -84,6 +77,15 @@ void QuitSignals::install(Wake wake) {
     sigaction(kSignals[i], &action, &previous_[i]);
     caught_[i] = true;
   }
+}
+
+void QuitSignals::wakeThroughSdl() {
+  if (!installed_ || wake_ == Wake::throughSdl) return;
+  wake_ = Wake::throughSdl;
+  // The thread's reads wait; the handler's writes never do, even should nobody read.
+  fcntl(pipeRead_, F_SETFL, fcntl(pipeRead_, F_GETFL) & ~O_NONBLOCK);
+  std::thread(pushQuits, pipeRead_).detach();
+  pipeRead_ = -1;
 }
 
 bool QuitSignals::take() {

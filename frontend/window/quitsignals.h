@@ -22,7 +22,11 @@ class QuitSignals {
   QuitSignals(const QuitSignals&) = delete;
   QuitSignals& operator=(const QuitSignals&) = delete;
 
-  void install(Wake wake);
+  // Catches the signals at once, to be polled; a signal that comes before the wait is
+  // chosen stays in the pipe for it.
+  void install();
+  // For a wait only SDL can end: from here on a thread turns each signal into SDL_QUIT.
+  void wakeThroughSdl();
   // Puts back what was there before, where ours is still the handler installed.
   void uninstall();
 

@@ -143,6 +143,8 @@ class WindowFrontEnd final : public FrontEnd {
 
 bool WindowFrontEnd::open() {
   videoHeld_ = true;
+  // Before the window shows: a signal from then on powers off, whatever the wait.
+  quitSignals_.install();
   windowedSize_ = startSize(options_);
   saneWidth_ = windowedSize_.width;
   saneHeight_ = windowedSize_.height;
@@ -154,11 +156,13 @@ bool WindowFrontEnd::open() {
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
   }
-  guardDisplay(window_);
   const PictureFit fit = options_.fill ? PictureFit::fill : PictureFit::wholeScales;
   if (gpuRendering(window_)) presenter_ = makeRendererPresenter(window_, fit);
   if (!presenter_) presenter_ = makeSurfacePresenter(window_, fit);
   if (!presenter_) return false;
+  // Only now: an OpenGL renderer makes SDL put a new X window in the first one's place,
+  // and the first one's end would read as the display gone.
+  guardDisplay(window_);
 
   // Mouse events would only wake the machine for nothing.
   for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL}) {
@@ -166,7 +170,7 @@ bool WindowFrontEnd::open() {
   }
   SDL_StartTextInput();
   connectionFd_ = displayConnectionFd(window_);
-  quitSignals_.install(connectionFd_ >= 0 ? QuitSignals::Wake::byPolling : QuitSignals::Wake::throughSdl);
+  if (connectionFd_ < 0) quitSignals_.wakeThroughSdl();
   if (options_.fullscreen) toggleFullscreen();
   needsRedraw_ = true;
   closing_ = options_.closing;

@@ -88,24 +88,28 @@ TEST_P(BadOptions, NameTheOptionInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, BadOptions,
-    ::testing::Values(BadCase{{"--frobnicate"}, "unknown option --frobnicate"},
-                      BadCase{{"--display", "tv"}, "bad value for --display: 'tv' (expected headless|terminal|window)"},
-                      BadCase{{"--adapter"}, "option --adapter needs a value"},
-                      BadCase{{"--bios", "87h"}, "bad value for --bios: '87h' (expected OFF=VALUE, e.g. 10h=33)"},
-                      BadCase{{"--bios", "100h=1"}, "bad value for --bios: '100h=1' (expected OFF=VALUE, e.g. 10h=33)"},
-                      BadCase{{"--bios", "10h=256"},
-                              "bad value for --bios: '10h=256' (expected OFF=VALUE, e.g. 10h=33)"},
-                      BadCase{{"--clock", "25:00:00"}, "bad value for --clock: '25:00:00' (expected HH:MM:SS)"},
-                      BadCase{{"--keys", "{Bogus}"}, "bad value for --keys: unknown key in key script: {bogus}"},
-                      BadCase{{"--exit=yes"}, "option --exit takes no value"},
-                      BadCase{{"--scale", "0"}, "bad value for --scale: '0' (expected 1 to 16)"},
-                      BadCase{{"--sound", "loud"}, "bad value for --sound: 'loud' (expected off|on)"},
-                      BadCase{{"FORMAT"}, "unknown command 'FORMAT' (expected GO, SETUP or PICKER7)"},
-                      BadCase{{"GO", "SETUP"}, "only one command may be given, not 'SETUP'"},
-                      // What was typed shows its line ends and escapes as text.
-                      BadCase{{"--adapter", "a\r\nb\t\x1b[2J"},
-                              "bad value for --adapter: 'a\\r\\nb\\t\\x1b[2J' (expected cga|ega|hercules)"},
-                      BadCase{{"-d\x7f"}, "unknown option -d\\x7f"}));
+    ::testing::Values(
+        BadCase{{"--frobnicate"}, "unknown option --frobnicate"},
+        BadCase{{"--display", "tv"}, "bad value for --display: 'tv' (expected headless|terminal|window)"},
+        BadCase{{"--adapter"}, "option --adapter needs a value"},
+        BadCase{{"--bios", "87h"}, "bad value for --bios: '87h' (expected OFF=VALUE, e.g. 10h=33)"},
+        BadCase{{"--bios", "100h=1"}, "bad value for --bios: '100h=1' (expected OFF=VALUE, e.g. 10h=33)"},
+        BadCase{{"--bios", "10h=256"}, "bad value for --bios: '10h=256' (expected OFF=VALUE, e.g. 10h=33)"},
+        BadCase{{"--clock", "25:00:00"}, "bad value for --clock: '25:00:00' (expected HH:MM:SS)"},
+        BadCase{{"--keys", "{Bogus}"}, "bad value for --keys: unknown key in key script: {bogus}"},
+        BadCase{{"--keys-file", "/nonexistent/run.keys"},
+                "bad value for --keys-file: '/nonexistent/run.keys' (no such file)"},
+        BadCase{{"--keys-file", "/"}, "bad value for --keys-file: '/' (not a regular file)"},
+        BadCase{{"--keys", "x", "--keys-file", "/nonexistent"}, "--keys and --keys-file cannot both be given"},
+        BadCase{{"--exit=yes"}, "option --exit takes no value"},
+        BadCase{{"--scale", "0"}, "bad value for --scale: '0' (expected 1 to 16)"},
+        BadCase{{"--sound", "loud"}, "bad value for --sound: 'loud' (expected off|on)"},
+        BadCase{{"FORMAT"}, "unknown command 'FORMAT' (expected GO, SETUP or PICKER7)"},
+        BadCase{{"GO", "SETUP"}, "only one command may be given, not 'SETUP'"},
+        // What was typed shows its line ends and escapes as text.
+        BadCase{{"--adapter", "a\r\nb\t\x1b[2J"},
+                "bad value for --adapter: 'a\\r\\nb\\t\\x1b[2J' (expected cga|ega|hercules)"},
+        BadCase{{"-d\x7f"}, "unknown option -d\\x7f"}));
 
 TEST(Options, SoundOnOrOffAndTheLastSays) {
   EXPECT_EQ(parseOptions({}).sound, std::nullopt);
@@ -170,6 +174,7 @@ TEST(SettingsFile, ABadLineIsNamedByFileAndLine) {
       {"scale = 99", "bad value for scale: '99' (expected 1 to 16)"},
       {"disk =", "bad value for disk: '' (expected a folder)"},
       {"keys = xx", "'keys' cannot be set in a settings file"},
+      {"keys-file = run.keys", "'keys-file' cannot be set in a settings file"},
       {"help = on", "'help' cannot be set in a settings file"},
       {"version = on", "'version' cannot be set in a settings file"},
       {"screen-dump = d.txt", "'screen-dump' cannot be set in a settings file"},

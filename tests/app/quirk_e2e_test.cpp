@@ -47,6 +47,34 @@ TEST(QuirkCommand, HeadlessRunWritesDumpTraceAndScreenshot) {
   EXPECT_EQ(slurp(dir / "shot.png").substr(1, 3), "PNG");
 }
 
+// A script in a file, over lines, types what it types given whole: the same screen and
+// trace; a bad one is exit status 2 before anything runs.
+TEST(QuirkCommand, KeysFromAFileTypeWhatTheScriptTypes) {
+  test::TempDisk disk;
+  disk.write("setup.dat", test::defaultSetupDat());
+  disk.write("run.keys", "xx\n{Down}{Down}\r\n{pause 3}{Enter}\n");
+  const auto dir = disk.path();
+  const auto run = [&](const std::string& keys, const std::string& name) {
+    return runQuirk("--display headless --mute --disk " + dir.string() + " " + keys + " --screen-dump " +
+                    (dir / (name + ".txt")).string() + " --trace " + (dir / (name + ".trace")).string() + " PICKER7");
+  };
+  const test::CommandResult given = run("--keys 'xx{Down}{Down}{pause 3}{Enter}'", "given");
+  const test::CommandResult fromFile = run("--keys-file " + (dir / "run.keys").string(), "file");
+  ASSERT_EQ(given.status, 0) << given.output;
+  ASSERT_EQ(fromFile.status, 0) << fromFile.output;
+  EXPECT_EQ(fromFile.output, "");
+  EXPECT_EQ(slurp(dir / "file.txt"), slurp(dir / "given.txt"));
+  EXPECT_EQ(slurp(dir / "file.trace"), slurp(dir / "given.trace"));
+  EXPECT_NE(slurp(dir / "file.trace").find("chain p3"), std::string::npos) << "Rocket Sled was chosen";
+
+  disk.write("bad.keys", "xx\n{Dwon}\n");
+  const test::CommandResult bad = run("--keys-file " + (dir / "bad.keys").string(), "bad");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.output, "quirk: bad value for --keys-file: '" + (dir / "bad.keys").string() +
+                            "' (unknown key in key script: {dwon} at line 2)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "bad.trace")) << "nothing ran";
+}
+
 // A full disk: the failed file is reported and the status says so, and the other
 // files are written all the same.
 TEST(QuirkCommand, AnOutputThatCannotBeWrittenIsReported) {

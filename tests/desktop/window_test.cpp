@@ -334,6 +334,20 @@ TEST_F(WindowRun, ShowsTheMachinesPictureAtFourThree) {
   }
 }
 
+// Through OpenGL (software here) as well: SDL puts a window of its own in the first
+// one's place for the renderer, and that is no reason to power off.
+TEST_F(WindowRun, ShowsTheMenuThroughAnOpenGlRendererToo) {
+  const Picture expected = headlessPicture("xx", "PICKER7");
+  startQuirk({"--keys", "xx", "PICKER7"}, {{"SDL_RENDER_DRIVER", "opengl"}});
+  ASSERT_TRUE(waitForWindow()) << "no window named Quirkomatics came";
+  const Look look = waitForPicture(expected, kWholePicture);
+  EXPECT_EQ(look.differences.count, 0) << look.differences.firstFew;
+  ASSERT_TRUE(quirk_->running()) << quirk_->output();
+  quirk_->sendSignal(SIGTERM);
+  ASSERT_EQ(quirk_->waitForExit(seconds(10)), 0) << quirk_->output();
+  EXPECT_EQ(countStartingWith(events(), "mode 0"), 2) << "the menu came";
+}
+
 // The splash in the window while it runs: the panel and logo stay as drawn, in the
 // panel's light blue, while the band about them changes colour tick by tick.
 TEST_F(WindowRun, SplashRipplesAroundAStillPanel) {

@@ -150,5 +150,23 @@ TEST(Machine, RandomUnitDealsTheSameNumbersFromPowerOn) {
   }
 }
 
+// The tone log holds what an audio file can: the tones that start before its end, and
+// none when there is no file.
+TEST(Machine, ToneLogKeepsTheTonesBeforeItsEnd) {
+  for (const double keptTicks : {0.0, 2.0, 100.0}) {
+    VirtualHost host;
+    MachineConfig config;
+    config.toneLogTicks = keptTicks;
+    Machine machine(config, host);
+    machine.install("TONES", [](Machine& m, const std::optional<ChainData>&) {
+      for (int hz : {440, 32767, 880, 1000}) m.playTone(hz, 1);
+    });
+    machine.runProgram("TONES");
+    const std::size_t kept = keptTicks == 0 ? 0 : keptTicks == 2 ? 2 : 4;
+    ASSERT_EQ(machine.toneLog().segments.size(), kept) << keptTicks;
+    for (std::size_t i = 0; i < kept; ++i) EXPECT_EQ(machine.toneLog().segments[i].startTicks, i) << keptTicks;
+  }
+}
+
 }  // namespace
 }  // namespace quirk

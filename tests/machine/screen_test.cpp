@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/support/printers.h"
 
@@ -162,6 +163,135 @@ TEST(Screen, TextDrawnInAGraphicsModeIsRememberedUntilItsStrokesAreDrawnOver) {
   screen.setMode(kTextMode);
   screen.putText("t", 7, 0);
   EXPECT_FALSE(screen.graphicsText(1, 1).has_value());
+}
+
+// A run of row or column pixels, as drawBox and the strokes draw them.
+struct Span {
+  bool row = true;
+  int at = 0;  // the row's y or the column's x
+  int from = 0;
+  int to = 0;
+  int color = 0;
+};
+
+struct SpanCase {
+  const char* name;
+  int mode;
+  std::vector<Span> spans;
+};
+
+void PrintTo(const SpanCase& c, std::ostream* out) { *out << c.name; }
+
+class Spans : public ::testing::TestWithParam<SpanCase> {};
+
+// Letters on row 5 from column 8 (x 56..), the row the splash writes on, with a ring
+// drawn about the first: the spans must keep or forget them as single pixels would.
+Screen lettersWithARing(int mode) {
+  Screen screen;
+  screen.setMode(mode);
+  screen.locate(5, 8);
+  screen.putText("cAb  x", 15, 0);
+  for (int x = 56; x < 64; ++x) screen.setPixel(x, 32, 5);
+  return screen;
+}
+
+TEST_P(Spans, DoWhatTheirPixelsOneByOneDo) {
+  Screen bySpans = lettersWithARing(GetParam().mode);
+  Screen byPixels = bySpans;
+  for (const Span& span : GetParam().spans) {
+    const std::uint64_t before = bySpans.version();
+    const std::uint64_t pixelsBefore = byPixels.version();
+    if (span.row) {
+      bySpans.setRowPixels(span.at, span.from, span.to, span.color);
+      for (int x = span.from; x <= span.to; ++x) byPixels.setPixel(x, span.at, span.color);
+    } else {
+      bySpans.setColumnPixels(span.at, span.from, span.to, span.color);
+      for (int y = span.from; y <= span.to; ++y) byPixels.setPixel(span.at, y, span.color);
+    }
+    EXPECT_EQ(bySpans.version() != before, byPixels.version() != pixelsBefore) << "whether anything changed";
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) ASSERT_EQ(bySpans.pixel(x, y), byPixels.pixel(x, y)) << x << "," << y;
+  }
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      ASSERT_EQ(bySpans.graphicsText(row, column), byPixels.graphicsText(row, column)) << row << "," << column;
+    }
+  }
+  EXPECT_EQ(*bySpans.drawnSince(0), *byPixels.drawnSince(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screen, Spans,
+    ::testing::Values(
+        SpanCase{"row_through_letters_in_their_ink", kEgaMode, {{true, 33, 0, 319, 15}}},
+        SpanCase{"row_through_letters_in_another_colour", kEgaMode, {{true, 34, 50, 100, 9}}},
+        SpanCase{"rows_over_a_blank_past_its_allowance",
+                 kEgaMode,
+                 {{true, 35, 92, 99, 2}, {true, 36, 92, 99, 3}, {true, 37, 92, 99, 4}}},
+        SpanCase{"columns_about_a_ringed_letter",
+                 kEgaMode,
+                 {{false, 56, 0, 199, 5}, {false, 63, 30, 45, 6}, {false, 63, 30, 45, 0}, {false, 57, 33, 39, 7}}},
+        SpanCase{"clipped_at_every_edge",
+                 kEgaMode,
+                 {{true, 0, -40, 400, 12}, {true, 199, -1, 320, 3}, {false, 0, -5, 250, 4}, {false, 319, 190, 900, 1}}},
+        SpanCase{"off_the_screen_or_backwards",
+                 kEgaMode,
+                 {{true, -1, 0, 319, 4}, {true, 200, 0, 319, 4}, {false, 320, 0, 199, 4}, {true, 10, 30, 20, 4}}},
+        SpanCase{"the_splash_band_in_four_colours",
+                 kCgaMode,
+                 {{true, 5, 5, 314, 7}, {true, 194, 5, 314, 6}, {false, 5, 5, 194, 7}, {false, 314, 5, 194, 3}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Screen, DrawnRecordNamesTheBandsDrawnSinceItStarted) {
+  Screen screen;
+  screen.setMode(kEgaMode);
+  screen.restartDrawnRecord();
+  const std::uint64_t shown = screen.version();
+  Bands want{};
+  EXPECT_EQ(*screen.drawnSince(shown), want) << "nothing drawn yet";
+
+  screen.setPixel(13, 5, 4);
+  screen.setPixel(14, 5, 4);
+  screen.setRowPixels(100, 30, 41, 2);
+  screen.setPixel(0, 0, 0);  // as it was: not drawn
+  want[5] = BandMask{1} << 1;
+  want[100] = BandMask{0b111000};  // x 30..41: bands 3 to 5
+  EXPECT_EQ(*screen.drawnSince(shown), want);
+  EXPECT_EQ(screen.drawnSince(shown - 1), nullptr) << "from before the record started";
+
+  // A letter is its whole cell, when it is drawn and when it is forgotten.
+  screen.restartDrawnRecord();
+  screen.locate(3, 2);
+  screen.putText("A", 14, 0);
+  want.fill(0);
+  for (int y = 16; y < 24; ++y) want[y] = BandMask{1} << 1;
+  EXPECT_EQ(*screen.drawnSince(screen.version()), want);
+  screen.restartDrawnRecord();
+  const auto [ix, iy] = glyphPixel('A', true);
+  screen.setPixel(8 + ix, 16 + iy, 9);
+  EXPECT_FALSE(screen.graphicsText(3, 2).has_value());
+  EXPECT_EQ(*screen.drawnSince(screen.version()), want);
+
+  // Whatever changes how every pixel shows is every band.
+  Bands all{};
+  all.fill(kAllBands);
+  screen.restartDrawnRecord();
+  screen.clear(7, 0);
+  EXPECT_EQ(*screen.drawnSince(screen.version()), all);
+  screen.setMode(kCgaMode);
+  screen.restartDrawnRecord();
+  screen.setCgaBackground(1);
+  EXPECT_EQ(*screen.drawnSince(screen.version()), all);
+
+  // In text mode a cell is its band over its eight pixel rows.
+  screen.setMode(kTextMode);
+  screen.restartDrawnRecord();
+  screen.locate(25, 40);
+  screen.putText("z", 7, 0);
+  want.fill(0);
+  for (int y = 192; y < 200; ++y) want[y] = BandMask{1} << 39;
+  EXPECT_EQ(*screen.drawnSince(screen.version()), want);
 }
 
 TEST(Screen, CgaPixelsKeepFourColoursAndTheBackgroundShowsColourZero) {

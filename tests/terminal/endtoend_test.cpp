@@ -1,7 +1,10 @@
 // The real quirk binary in a real terminal (tmux): what a user sees, and the terminal
 // given back afterwards.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,9 +17,14 @@
 #include <string>
 #include <thread>
 
+#include "frontend/host/cp437.h"
+#include "frontend/terminal/escapes.h"
+#include "frontend/terminal/layout.h"
+#include "tests/support/boot.h"
 #include "tests/support/setupdat.h"
 #include "tests/support/shell.h"
 #include "tests/support/tempdisk.h"
+#include "tests/terminal/vtmodel.h"
 
 namespace quirk {
 namespace {
@@ -71,6 +79,8 @@ class TmuxSession {
     return {row, column};
   }
   std::string flags() { return run(tmux() + " display -p -t main 'alt=#{alternate_on} cursor=#{cursor_flag}'"); }
+  void set(const std::string& option) { run(tmux() + " set -g " + option); }
+  std::string socket() const { return socket_; }
 
   // Polls the screen until the test holds; false after the time.
   bool waitFor(const std::function<bool(const std::string&)>& test, milliseconds timeout = milliseconds(5000)) {
@@ -200,6 +210,36 @@ TEST_F(EndToEnd, SplashShowsAsBlockSymbolsAndTheMenuFollows) {
   ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
   tmux.text("EXIT");
   tmux.keys("Enter");
+  expectGivenBack(tmux);
+}
+
+// libchafa is loaded for a picture of block symbols and let go when the text screen
+// comes back; a later splash loads it again and keeps it, and the machine ends as ever.
+TEST_F(EndToEnd, PicturesModuleGoesWithTheSplashAndComesBackForTheNext) {
+  TmuxSession tmux(command());
+  auto chafaLoaded = [&] {
+    const std::string maps = run("cat /proc/" + std::to_string(tmux.child()) + "/maps");
+    return maps.find("libchafa") != std::string::npos || maps.find("quirk-pictures") != std::string::npos;
+  };
+  for (int splash = 1; splash <= 3; ++splash) {
+    ASSERT_TRUE(tmux.waitForText("Press Any Key To Continue")) << tmux.screen();
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.waitFor([&](const std::string& s) {
+      return s.find("Another Fine Product From") != std::string::npos;
+    })) << tmux.screen();
+    EXPECT_TRUE(tmux.waitFor([&](const std::string&) { return chafaLoaded(); })) << "splash " << splash;
+    tmux.keys("x");
+    ASSERT_TRUE(tmux.waitForText("Make Your Choice:")) << tmux.screen();
+    if (splash == 1) {
+      EXPECT_TRUE(tmux.waitFor([&](const std::string&) { return !chafaLoaded(); })) << "the menu after the splash";
+    } else {
+      EXPECT_TRUE(chafaLoaded()) << "loaded again, it stays";
+    }
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.waitForText("A>")) << tmux.screen();
+    tmux.text(splash < 3 ? "PICKER7" : "EXIT");
+    tmux.keys("Enter");
+  }
   expectGivenBack(tmux);
 }
 
@@ -398,6 +438,102 @@ TEST_F(EndToEnd, TmuxWhoseClientHasRgbGets24BitColour) {
       << tmux.screen(true);
   tmux.keys("C-c");
   expectGivenBack(tmux);
+}
+
+// An ordinary tmux client on a pseudo-terminal of its own, as a user's terminal: what
+// tmux draws there is what the user sees, whatever tmux keeps in its panes.
+class TmuxClientOnPty {
+ public:
+  TmuxClientOnPty(const std::string& socket, int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      unsetenv("TMUX");
+      setenv("TERM", "xterm-256color", 1);
+      execlp("tmux", "tmux", "-L", socket.c_str(), "-f", "/dev/null", "attach", "-t", "main", nullptr);
+      _exit(127);
+    }
+  }
+  ~TmuxClientOnPty() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  TmuxClientOnPty(const TmuxClientOnPty&) = delete;
+  TmuxClientOnPty& operator=(const TmuxClientOnPty&) = delete;
+
+  // Reads what tmux draws until the terminal it draws on, `columns` x `rows`, passes the
+  // test; false after the time.
+  bool waitFor(int columns, int rows, const std::function<bool(const test::VtModel&)>& test,
+               milliseconds timeout = milliseconds(10000)) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < until) {
+      if (test(terminal(columns, rows))) return true;
+      pollfd fd{master_, POLLIN, 0};
+      if (poll(&fd, 1, 50) <= 0) continue;
+      char buffer[65536];
+      const ssize_t got = read(master_, buffer, sizeof buffer);
+      if (got <= 0) return false;
+      drawn_.append(buffer, static_cast<std::size_t>(got));
+    }
+    return false;
+  }
+  bool drewAnything() const { return !drawn_.empty(); }
+  // The terminal after everything tmux has drawn on it so far.
+  test::VtModel terminal(int columns, int rows) const {
+    test::VtModel vt(columns, rows);
+    vt.acceptMultiplexerOutput();
+    vt.feed(drawn_);
+    return vt;
+  }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::string drawn_;
+};
+
+// Inside tmux the screen is cleared in the PC's black and its margins and blanks are not
+// written out: tmux keeps the background of a clear, and its client shows it.
+TEST_F(EndToEnd, TmuxShowsTheClearedMarginsInBlackOnTheUsersTerminal) {
+  disk_.write("go.bat", "ECHO OFF\r\nPICKER7\r\n");
+  const std::string attached = (disk_.path() / "attached").string();
+  TmuxSession tmux("until [ -e " + quoted(attached) + " ]; do sleep 0.05; done; exec " + std::string(QUIRK_BINARY) +
+                       " --display terminal --mute --disk " + quoted(disk_.path().string()) + " GO",
+                   80, 24);
+  tmux.set("status off");
+  TmuxClientOnPty client(tmux.socket(), 80, 24);
+  ASSERT_TRUE(client.waitFor(80, 24, [&](const test::VtModel&) { return client.drewAnything(); }));
+  run("touch " + quoted(attached));
+  // Drawn whole: the notice's last row is its bottom rule.
+  std::string rule;
+  for (int i = 0; i < 40; ++i) rule += "\u2550";
+  ASSERT_TRUE(client.waitFor(80, 24, [&](const test::VtModel& vt) { return vt.text(24, 21, 40) == rule; }))
+      << tmux.screen();
+
+  // The notice as the machine has it, one column a cell in the middle; the blank row 25
+  // is the row a terminal of 24 rows leaves out.
+  const test::RunResult notice = test::boot(disk_, "GO", "");
+  ASSERT_EQ(rowsLeftOut(notice.screen, 1), std::vector<int>{25});
+  const auto ansi = [](int pc) { return "ansi:" + std::to_string(ansiColor(pc)); };
+  const test::VtModel vt = client.terminal(80, 24);
+  for (int row = 1; row <= 24; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const test::VtModel::Cell& shown = vt.at(row, column);
+      const bool margin = column <= 20 || column > 60;
+      const Cell cell = margin ? Cell{' ', 0, 0} : notice.screen.cell(row, column - 20);
+      const char32_t ch = cell.ch == 0 ? U' ' : cp437ToUnicode(cell.ch);
+      ASSERT_EQ(shown.ch, ch) << row << "," << column;
+      ASSERT_EQ(shown.bg, ansi(cell.bg)) << row << "," << column;
+      if (ch != U' ') {
+        ASSERT_EQ(shown.fg, ansi(cell.fg)) << row << "," << column;
+      }
+    }
+  }
 }
 
 TEST_F(EndToEnd, ADumbTerminalGetsOneLineAndStatusOne) {

@@ -177,6 +177,14 @@ TEST(TerminalChoices, TmuxIsAskedOnlyWhereItDecides) {
   EXPECT_FALSE(featuresListRgb(""));
 }
 
+TEST(TerminalChoices, OnlyTmuxKeepsTheBackgroundOfAClear) {
+  EXPECT_TRUE(clearKeepsBackground(inTmux()));
+  EXPECT_TRUE(clearKeepsBackground(env("tmux-256color")));  // tmux's TERM over ssh
+  EXPECT_FALSE(clearKeepsBackground(with(env("screen-256color"), [](auto& e) { e.inScreen = true; })));
+  EXPECT_FALSE(clearKeepsBackground(env("xterm-256color")));
+  EXPECT_FALSE(clearKeepsBackground(env("linux")));
+}
+
 // Entries of our own, compiled with tic, read the way the front end reads TERM's.
 TEST(TerminfoEntries, TellColoursCursorAndLineDrawing) {
   if (!test::haveProgram("tic")) GTEST_SKIP() << "tic is not installed";

@@ -271,6 +271,68 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Highlight Color", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A terminal whose clear leaves the background in force (tmux) is cleared in black, and
+// the blanks the clear left are not written again: every cell still looks as it does
+// where margins and blanks are written out, in fewer bytes.
+TEST(ClearKeepingBackground, ShowsTheSameCellsWithoutWritingTheBlanks) {
+  test::TempDisk disk;
+  disk.write("setup.dat", test::defaultSetupDat());
+  disk.write("go.bat", "ECHO OFF\r\nPICKER7\r\n");
+  struct Step {
+    const char* name;
+    std::string keys;  // to the screen painted
+    TerminalSize size;
+  };
+  const Step steps[] = {
+      {"notice", "", {80, 24, 0, 0}},
+      {"splash", "x", {80, 24, 0, 0}},
+      {"menu", "x{pause 5}x", {80, 24, 0, 0}},
+      {"menu_after_down", "x{pause 5}x{Down}", {80, 24, 0, 0}},
+      {"too_small", "x{pause 5}x{Down}", {30, 10, 0, 0}},
+      {"menu_again", "x{pause 5}x{Down}", {100, 30, 0, 0}},
+  };
+  for (ColorDepth colors : {ColorDepth::sixteen, ColorDepth::trueColor}) {
+    const PainterConfig written{false, colors, TerminalGraphics::symbols};
+    PainterConfig cleared = written;
+    cleared.clearKeepsBackground = true;
+    ScreenPainter plain(written, steps[0].size, TerminalText{}, makeChafaMatcher);
+    ScreenPainter tmux(cleared, steps[0].size, TerminalText{}, makeChafaMatcher);
+    std::unique_ptr<VtModel> plainVt;
+    std::unique_ptr<VtModel> tmuxVt;
+    // A painter keeps the screen it painted to draw it again: each stays.
+    std::vector<std::unique_ptr<test::RunResult>> runs;
+    for (const Step& step : steps) {
+      const std::string name = std::string(step.name) + (colors == ColorDepth::sixteen ? " (16 colours)" : " (24-bit)");
+      std::string plainOut;
+      std::string tmuxOut;
+      if (!plainVt || step.size != plain.size()) {
+        plainVt = std::make_unique<VtModel>(step.size.columns, step.size.rows);
+        tmuxVt = std::make_unique<VtModel>(step.size.columns, step.size.rows);
+        plain.resize(step.size, plainOut);
+        tmux.resize(step.size, tmuxOut);
+      }
+      runs.push_back(std::make_unique<test::RunResult>(test::boot(disk, "GO", step.keys)));
+      plain.paint(runs.back()->screen, plainOut);
+      tmux.paint(runs.back()->screen, tmuxOut);
+      plainVt->feed(plainOut);
+      tmuxVt->feed(tmuxOut);
+      EXPECT_LE(tmuxOut.size(), plainOut.size()) << name;
+      for (int row = 1; row <= step.size.rows; ++row) {
+        for (int column = 1; column <= step.size.columns; ++column) {
+          const VtModel::Cell& want = plainVt->at(row, column);
+          const VtModel::Cell& got = tmuxVt->at(row, column);
+          ASSERT_EQ(got.ch, want.ch) << name << " " << row << "," << column;
+          ASSERT_EQ(got.bg, want.bg) << name << " " << row << "," << column;
+          if (want.ch != U' ') {
+            ASSERT_EQ(got.fg, want.fg) << name << " " << row << "," << column;
+          }
+        }
+      }
+      EXPECT_TRUE(tmuxVt->unknown().empty()) << tmuxVt->unknown().front();
+    }
+  }
+}
+
 // Every screen of the disk in a terminal shorter than 25 rows: each has rows to spare
 // (blank, or repeating the row above), setup's closing screen the fewest.
 struct ShortScreenCase {
@@ -579,6 +641,82 @@ TEST_F(PainterGraphics, KittyImageIsSentOnceAndEditedInPlace) {
   screen_.setMode(kTextMode);
   EXPECT_NE(paint().find(escape::kKittyDeleteAll), std::string::npos);
   EXPECT_TRUE(vt_->unknown().empty()) << vt_->unknown().front();
+}
+
+// A matcher that tells its blocks apart by their first pixel alone, counting what it is
+// asked, and whether it is still there.
+class CountingMatcher final : public SymbolMatcher {
+ public:
+  struct Record {
+    int made = 0;
+    int alive = 0;
+    int blocks = 0;
+  };
+  explicit CountingMatcher(Record& record) : record_(record) {
+    ++record_.made;
+    ++record_.alive;
+  }
+  ~CountingMatcher() override { --record_.alive; }
+  CountingMatcher(const CountingMatcher&) = delete;
+  CountingMatcher& operator=(const CountingMatcher&) = delete;
+  void match(const std::vector<std::uint8_t>& rgb, int cells, std::vector<Match>& out) override {
+    for (int i = 0; i < cells; ++i) {
+      const std::uint8_t* pixel = &rgb[static_cast<std::size_t>(i) * 8 * 3];
+      const std::uint32_t color = std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+      out.push_back({U'\u2580', color, color});
+    }
+    record_.blocks += cells;
+  }
+
+ private:
+  Record& record_;
+};
+
+TEST_F(PainterGraphics, ABlockGoesToTheMatcherOnlyWhenItIsNew) {
+  CountingMatcher::Record record;
+  ScreenPainter painter({false, ColorDepth::trueColor, TerminalGraphics::symbols}, {80, 25, 0, 0}, TerminalText{},
+                        [&] { return std::make_unique<CountingMatcher>(record); });
+  std::string out;
+  drawPicture();
+  for (int i = 0; i < 20; ++i) drawOutline(i, i % 16);
+  painter.paint(screen_, out);
+  ASSERT_EQ(record.made, 1);
+  const int first = record.blocks;
+  EXPECT_LT(first, 200) << "the same block matched once however many cells show it";
+  EXPECT_EQ(painter.symbolCounts().changed, 0u) << "the first picture is not counted";
+
+  struct Step {
+    const char* name;
+    int outline;
+    int color;
+    bool newBlocks;
+  };
+  const Step steps[] = {
+      {"an outline in a new colour", 3, 9, true},
+      {"back as it was: every block is known", 3, 3, false},
+      {"again the new colour: known as well", 3, 9, false},
+      {"the same colour once more: nothing changed", 3, 9, false},
+  };
+  for (const Step& step : steps) {
+    const int before = record.blocks;
+    const std::uint64_t changed = painter.symbolCounts().changed;
+    drawOutline(step.outline, step.color);
+    out.clear();
+    painter.paint(screen_, out);
+    EXPECT_EQ(record.blocks > before, step.newBlocks) << step.name;
+    EXPECT_EQ(painter.symbolCounts().changed > changed, std::string(step.name).find("nothing") == std::string::npos)
+        << step.name;
+  }
+  EXPECT_EQ(painter.symbolCounts().matched, static_cast<std::uint64_t>(record.blocks - first));
+
+  // Back to text: the matcher goes; the next picture makes another.
+  screen_.setMode(kTextMode);
+  painter.paint(screen_, out);
+  EXPECT_EQ(record.alive, 0);
+  drawPicture();
+  painter.paint(screen_, out);
+  EXPECT_EQ(record.made, 2);
+  EXPECT_EQ(record.alive, 1);
 }
 
 TEST_F(PainterGraphics, WithoutTheMatcherEachCellIsABlankInItsCommonestColour) {

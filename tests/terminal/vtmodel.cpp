@@ -51,6 +51,7 @@ VtModel::VtModel(int columns, int rows, int cellWidth, int cellHeight)
       rows_(rows),
       cells_(static_cast<std::size_t>(columns) * rows),
       doubleWidth_(rows, false),
+      scrollBottom_(rows),
       cellWidth_(cellWidth),
       cellHeight_(cellHeight),
       sixelPixels_(static_cast<std::size_t>(columns) * cellWidth * rows * cellHeight, -1) {}
@@ -154,10 +155,19 @@ void VtModel::feed(std::string_view bytes) {
         if (kind == 'P') sixel(body);
         if (kind == '_' && !body.empty() && body[0] == 'G') kitty(body.substr(1));
         i = stop;
+      } else if (multiplexer_ && (kind == '=' || kind == '>' || kind == '7' || kind == '8')) {
+        i += 2;  // keypad modes, cursor saved and restored around what we look at
       } else {
         unknown_.emplace_back(bytes.substr(i, 2));
         i += 2;
       }
+      continue;
+    }
+    if (byte < 0x20 && multiplexer_ && (byte == '\r' || byte == '\n' || byte == '\b')) {
+      if (byte == '\r') column_ = 1;
+      if (byte == '\n') lineFeed();
+      if (byte == '\b') column_ = std::max(1, column_ - 1);
+      ++i;
       continue;
     }
     if (byte < 0x20) {
@@ -175,7 +185,8 @@ void VtModel::feed(std::string_view bytes) {
 void VtModel::csi(std::string_view params, char final) {
   std::vector<int> numbers;
   const bool isPrivate = !params.empty() && params[0] == '?';
-  std::string_view rest = isPrivate ? params.substr(1) : params;
+  const bool secondary = !params.empty() && params[0] == '>';
+  std::string_view rest = isPrivate || secondary ? params.substr(1) : params;
   while (!rest.empty()) {
     const std::size_t semicolon = rest.find(';');
     const std::string_view part = rest.substr(0, semicolon);
@@ -196,8 +207,87 @@ void VtModel::csi(std::string_view params, char final) {
     kittyOrder_.clear();
   } else if (!isPrivate && final == 'm') {
     sgr(params);
-  } else {
+  } else if (!multiplexer_ || !multiplexerCsi(params, final, numbers)) {
     unknown_.push_back("CSI " + std::string(params) + final);
+  }
+}
+
+bool VtModel::multiplexerCsi(std::string_view params, char final, const std::vector<int>& numbers) {
+  const int first = numbers.empty() ? 0 : numbers[0];
+  const int count = std::max(1, first);
+  if (!params.empty() && (params[0] == '?' || params[0] == '>')) {
+    return final == 'h' || final == 'l' || final == 'c' || final == 'q';  // modes and queries
+  }
+  switch (final) {
+    case 'A':
+      row_ = std::max(1, row_ - count);
+      return true;
+    case 'B':
+      row_ = std::min(rows_, row_ + count);
+      return true;
+    case 'C':
+      column_ = std::min(columns_, column_ + count);
+      return true;
+    case 'D':
+      column_ = std::max(1, column_ - count);
+      return true;
+    case 'G':
+      column_ = std::clamp(count, 1, columns_);
+      return true;
+    case 'd':
+      row_ = std::clamp(count, 1, rows_);
+      return true;
+    case 'K':
+      if (first == 0) erase(row_, column_, columns_);
+      if (first == 1) erase(row_, 1, column_);
+      if (first == 2) erase(row_, 1, columns_);
+      return first <= 2;
+    case 'X':
+      erase(row_, column_, std::min(columns_, column_ + count - 1));
+      return true;
+    case 'J':
+      if (first != 0) return false;
+      erase(row_, column_, columns_);
+      for (int row = row_ + 1; row <= rows_; ++row) erase(row, 1, columns_);
+      return true;
+    case 'r':
+      scrollTop_ = numbers.size() > 0 && numbers[0] > 0 ? numbers[0] : 1;
+      scrollBottom_ = numbers.size() > 1 && numbers[1] > 0 ? std::min(numbers[1], rows_) : rows_;
+      row_ = 1;
+      column_ = 1;
+      return true;
+    case 'S':
+      scrollUp(scrollTop_, scrollBottom_, count);
+      return true;
+    case 't':
+      return true;  // the window title kept or given back
+    default:
+      return false;
+  }
+}
+
+void VtModel::lineFeed() {
+  if (row_ == scrollBottom_) {
+    scrollUp(scrollTop_, scrollBottom_, 1);
+  } else if (row_ < rows_) {
+    ++row_;
+  }
+}
+
+void VtModel::scrollUp(int top, int bottom, int count) {
+  for (int row = top; row <= bottom; ++row) {
+    if (row + count <= bottom) {
+      std::copy_n(cells_.begin() + (row + count - 1) * columns_, columns_, cells_.begin() + (row - 1) * columns_);
+    } else {
+      erase(row, 1, columns_);
+    }
+  }
+}
+
+void VtModel::erase(int row, int fromColumn, int toColumn) {
+  // As a terminal with bce does: the cells take the background in force.
+  for (int column = fromColumn; column <= toColumn; ++column) {
+    cells_[(row - 1) * columns_ + (column - 1)] = Cell{U' ', "default", bg_};
   }
 }
 

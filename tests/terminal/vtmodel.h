@@ -24,6 +24,10 @@ class VtModel {
   VtModel(int columns, int rows, int cellWidth = 10, int cellHeight = 20);
 
   void feed(std::string_view bytes);
+  // What a multiplexer's client draws with beyond what quirk sends (carriage return, line
+  // feed, a scroll region and scrolling, line and character erases, relative moves, modes
+  // and queries): acted on, or passed over, once this is called; else listed as unknown.
+  void acceptMultiplexerOutput() { multiplexer_ = true; }
 
   const Cell& at(int row, int column) const;  // 1-based terminal cell
   // Row as UTF-8 text, from `column` for `count` character positions.
@@ -48,6 +52,12 @@ class VtModel {
  private:
   void put(char32_t ch);
   void csi(std::string_view params, char final);
+  // The multiplexer's part of csi; false for what it does not know either.
+  bool multiplexerCsi(std::string_view params, char final, const std::vector<int>& numbers);
+  void lineFeed();
+  // Rows top..bottom (1-based) move up `count`, blanks in the background come in below.
+  void scrollUp(int top, int bottom, int count);
+  void erase(int row, int fromColumn, int toColumn);
   void sgr(std::string_view params);
   void sixel(std::string_view body);
   void kitty(std::string_view body);
@@ -71,6 +81,9 @@ class VtModel {
   int column_ = 1;
   bool cursorVisible_ = true;
   bool lineDrawing_ = false;  // ESC ( 0: the VT100 line-drawing set
+  bool multiplexer_ = false;
+  int scrollTop_ = 1;  // the scroll region, rows
+  int scrollBottom_ = 0;
   std::string fg_ = "default";
   std::string bg_ = "default";
   int cellsWritten_ = 0;

@@ -585,6 +585,11 @@ TEST_F(WindowTest, QuitSignalsPowerOff) {
     EXPECT_EQ(sink_.powerOffs, 1);
     EXPECT_LT(Clock::now() - begin, std::chrono::seconds(20));
   }
+  // One that comes as soon as the window shows, before any wait, is kept for the first.
+  open();
+  ::kill(::getpid(), SIGTERM);
+  frontEnd_->waitForInput(Clock::now() + std::chrono::seconds(30), sink_);
+  EXPECT_EQ(sink_.powerOffs, 1);
 }
 
 // Ctrl+C powers off as in a terminal, on the C of any layout, and is no PC key; C alone
