@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <utility>
 
 #include "machine/number.h"
@@ -127,7 +128,7 @@ KeyScript KeyScript::parse(std::string_view text) {
 // A script file, a piece at a time: what is read is let go as it is typed.
 class KeyScriptFile {
  public:
-  explicit KeyScriptFile(const std::filesystem::path& path) : in_(path, std::ios::binary) {
+  explicit KeyScriptFile(const std::filesystem::path& path) : in_(std::fopen(path.c_str(), "rb")) {
     if (!in_) throw KeyScriptError("cannot be read");
   }
 
@@ -168,15 +169,18 @@ class KeyScriptFile {
     at_ = 0;
     const std::size_t kept = buffer_.size();
     buffer_.resize(kept + kChunk);
-    in_.read(buffer_.data() + kept, static_cast<std::streamsize>(kChunk));
-    buffer_.resize(kept + static_cast<std::size_t>(in_.gcount()));
-    if (in_.bad()) throw KeyScriptError("cannot be read on at line " + std::to_string(line_));
-    if (in_.eof()) ended_ = true;
+    buffer_.resize(kept + std::fread(buffer_.data() + kept, 1, kChunk, in_.get()));
+    if (std::ferror(in_.get()) != 0) throw KeyScriptError("cannot be read on at line " + std::to_string(line_));
+    if (std::feof(in_.get()) != 0) ended_ = true;
     return true;
   }
 
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
   static constexpr std::size_t kChunk = 64 * 1024;
-  std::ifstream in_;
+  // C's stdio rather than a stream: iostreams would add a fifth to quirk.wasm.
+  std::unique_ptr<std::FILE, Closer> in_;
   std::string buffer_;
   std::size_t at_ = 0;
   bool ended_ = false;
