@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "machine/fileio.h"
+
 namespace quirk {
 namespace {
 
@@ -76,28 +78,21 @@ std::optional<std::string> readUserFile(const std::filesystem::path& path, std::
   }
   if (!S_ISREG(info.st_mode)) throw std::runtime_error(kind(info));
   if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) throw std::runtime_error(tooLarge);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error(std::strerror(errno));
-  std::string bytes;
-  std::string error;
+  const Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) throw std::runtime_error(std::strerror(errno));
   // Looked at again once open: what was put in its place meanwhile counts, not what was there.
-  if (::fstat(fd, &info) != 0) {
-    error = std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    error = kind(info);
+  if (::fstat(fd.get(), &info) != 0) throw std::runtime_error(std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) throw std::runtime_error(kind(info));
+  std::string bytes;
+  switch (readUpTo(fd.get(), maxBytes, bytes)) {
+    case ReadEnd::whole:
+      return bytes;
+    case ReadEnd::tooLarge:
+      throw std::runtime_error(tooLarge);  // it grew while read
+    case ReadEnd::failed:
+      break;
   }
-  char chunk[4096];
-  while (error.empty()) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = std::strerror(errno);
-    if (n <= 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-    if (bytes.size() > maxBytes) error = tooLarge;  // it grew while read
-  }
-  ::close(fd);
-  if (!error.empty()) throw std::runtime_error(error);
-  return bytes;
+  throw std::runtime_error(std::strerror(errno));
 }
 
 std::optional<SettingsFile> readSettingsFile(const std::filesystem::path& path, const std::filesystem::path& home) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "machine/fileio.h"
 #include "machine/text.h"
 
 namespace quirk {
@@ -58,20 +59,6 @@ std::vector<std::string> entries(const std::filesystem::path& root) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-class Fd final {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 Fd openFolder(const std::filesystem::path& root) {
   return Fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -167,32 +154,20 @@ mode_t replaceableMode(const std::filesystem::path& target, const std::string& s
   return old.st_mode & 07777;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+// The folder's entry opened if it is a regular file, not followed if a link; else an Fd
+// that holds none.
+Fd openRegular(int folder, const std::string& name) {
+  Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return Fd(-1);
+  return fd;
 }
 
 // A small regular file of the folder, not followed if a link; nothing when there is none.
 std::optional<std::string> readSmall(int folder, std::string_view name, std::size_t limit) {
-  Fd fd(::openat(folder, std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-  struct stat info {};
-  if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  if (static_cast<std::uintmax_t>(info.st_size) > limit) return std::nullopt;
+  const Fd fd = openRegular(folder, std::string(name));
   std::string bytes;
-  char chunk[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-    if (bytes.size() > limit) return std::nullopt;
-  }
+  if (fd.get() < 0 || readUpTo(fd.get(), limit, bytes) != ReadEnd::whole) return std::nullopt;
   return bytes;
 }
 
@@ -254,9 +229,8 @@ std::vector<std::string> finishIntent(const std::filesystem::path& root, int fol
 void removeStaleWrites(const std::filesystem::path& root, int folder) {
   for (const std::string& name : entries(root)) {
     if (!isTempName(name)) continue;
-    Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-    struct stat info {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    const Fd fd = openRegular(folder, name);
+    if (fd.get() < 0) continue;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink((root / name).c_str());
   }
 }
@@ -315,16 +289,15 @@ std::optional<std::string> Disk::read(std::string_view name, std::string* reason
   if (!S_ISREG(info.st_mode)) return fail(kind(info));
   if (static_cast<std::size_t>(info.st_size) > kMaxFileBytes) return fail("larger than 1 MiB");
   std::string bytes;
-  char chunk[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(std::strerror(errno));
-    if (n == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-    if (bytes.size() > kMaxFileBytes) return fail("larger than 1 MiB");  // it grew while read
+  switch (readUpTo(fd.get(), kMaxFileBytes, bytes)) {
+    case ReadEnd::whole:
+      return bytes;
+    case ReadEnd::tooLarge:
+      return fail("larger than 1 MiB");  // it grew while read
+    case ReadEnd::failed:
+      break;
   }
-  return bytes;
+  return fail(std::strerror(errno));
 }
 
 Disk::Write Disk::beginWrite(std::string_view name) const {

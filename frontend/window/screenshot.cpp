@@ -13,6 +13,7 @@
 
 #include "frontend/files/png.h"
 #include "frontend/window/picture.h"
+#include "machine/fileio.h"
 
 namespace quirk {
 namespace {
@@ -90,13 +91,7 @@ std::filesystem::path saveScreenshot(const Frame& frame, int scale, const std::f
       if (errno == EEXIST) continue;
       throw std::runtime_error("cannot write the screenshot " + path.string() + ": " + std::strerror(errno));
     }
-    bool written = true;
-    for (std::string_view left = png; written && !left.empty();) {
-      const ssize_t count = ::write(fd, left.data(), left.size());
-      if (count < 0 && errno == EINTR) continue;
-      written = count > 0;
-      if (written) left.remove_prefix(static_cast<std::size_t>(count));
-    }
+    const bool written = writeAll(fd, png);
     int error = written ? 0 : (errno != 0 ? errno : ENOSPC);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
