@@ -109,11 +109,12 @@ std::filesystem::path diskParent(const std::filesystem::path& disk) {
 using FrontEndFactory = std::unique_ptr<FrontEnd> (*)(const Options& options, Host& host, std::string& whyNot);
 
 std::unique_ptr<FrontEnd> makeWindow(const Options& options, Host& host, std::string& whyNot) {
-  const WindowModule* module = loadWindowModule(whyNot);
+  bool absent = false;
+  const WindowModule* module = loadWindowModule(whyNot, &absent);
   if (module == nullptr) {
     // A window module that is there but cannot be used (a library of it not installed)
     // is said on the way to the terminal; a quirk built without one says nothing.
-    if (!options.display && whyNot.rfind("cannot find", 0) != 0) std::cerr << "quirk: " << whyNot << "\n";
+    if (!options.display && !absent) std::cerr << "quirk: " << whyNot << "\n";
     return nullptr;
   }
   WindowOptions window;
@@ -241,9 +242,10 @@ std::vector<std::string> writeOutputs(const Options& options, Machine& machine) 
 // so --help and --version work whatever the file says.
 Options readOptions(const std::vector<std::string>& args) {
   const Environment env = hostEnvironment();
-  Options options = parseOptions(args, homeFolder(env));
+  const std::filesystem::path home = homeFolder(env);
+  Options options = parseOptions(args, home);
   if (options.help || options.version) return options;
-  if (const auto settings = readSettingsFile(settingsFilePath(env), homeFolder(env))) {
+  if (const auto settings = readSettingsFile(settingsFilePath(env), home)) {
     options = parseOptions(args, *settings);
   }
   return options;

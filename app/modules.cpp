@@ -38,13 +38,15 @@ std::filesystem::path moduleFolder() {
   return self;
 }
 
-const void* loadTable(const char* file, const char* symbol, std::string& error) {
+const void* loadTable(const char* file, const char* symbol, std::string& error, bool* absent = nullptr) {
   const std::filesystem::path folder = moduleFolder();
-  error = std::string("cannot find ") + file;
-  if (folder.empty()) return nullptr;
-  const std::filesystem::path place = folder / file;
+  const std::filesystem::path place = folder.empty() ? folder : folder / file;
   struct stat info {};
-  if (::lstat(place.c_str(), &info) != 0) return nullptr;
+  if (place.empty() || ::lstat(place.c_str(), &info) != 0) {
+    error = std::string("cannot find ") + file;
+    if (absent != nullptr) *absent = true;
+    return nullptr;
+  }
   if (!soundModuleFile(place)) {
     error = moduleTrouble(file, "is damaged", "reinstall the package");
     return nullptr;
@@ -175,8 +177,8 @@ bool soundModuleFile(const std::filesystem::path& path) {
   return sound;
 }
 
-const WindowModule* loadWindowModule(std::string& error) {
-  return static_cast<const WindowModule*>(loadTable("quirk-window.so", kWindowModuleSymbol, error));
+const WindowModule* loadWindowModule(std::string& error, bool* absent) {
+  return static_cast<const WindowModule*>(loadTable("quirk-window.so", kWindowModuleSymbol, error, absent));
 }
 
 const SpeakerModule* loadSpeakerModule(std::string& error) {

@@ -27,8 +27,9 @@ bool soundModuleFile(const std::filesystem::path& path);
 
 // The modules quirk loads: installed, from its own lib/quirk folder alone; in the build
 // tree, from beside the quirk executable. nullptr (with the reason in error) when one
-// cannot be loaded. A module stays loaded until the process ends.
-const WindowModule* loadWindowModule(std::string& error);
+// cannot be loaded, and absent set when it is not there at all. A module stays loaded
+// until the process ends.
+const WindowModule* loadWindowModule(std::string& error, bool* absent = nullptr);
 const SpeakerModule* loadSpeakerModule(std::string& error);
 const AudioFileModule* loadAudioFileModule(std::string& error);
 const PictureModule* loadPictureModule(std::string& error);

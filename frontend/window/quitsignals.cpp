@@ -66,15 +66,15 @@ void QuitSignals::install() {
   pipeWrite_ = fds[1];
   gWakeFd = pipeWrite_;
   gSignalsSeen = 0;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+  for (std::size_t i = 0; i < kPowerOffSignals.size(); ++i) {
     struct sigaction current {};
-    sigaction(kSignals[i], nullptr, &current);
+    sigaction(kPowerOffSignals[i], nullptr, &current);
     if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(kSignals[i], &action, &previous_[i]);
+    sigaction(kPowerOffSignals[i], &action, &previous_[i]);
     caught_[i] = true;
   }
 }
@@ -100,14 +100,14 @@ bool QuitSignals::take() {
 void QuitSignals::uninstall() {
   if (!installed_) return;
   installed_ = false;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+  for (std::size_t i = 0; i < kPowerOffSignals.size(); ++i) {
     if (!caught_[i]) continue;
     caught_[i] = false;
     struct sigaction current {};
-    sigaction(kSignals[i], nullptr, &current);
+    sigaction(kPowerOffSignals[i], nullptr, &current);
     // Something installed since (a library) keeps its own.
     if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == onQuitSignal) {
-      sigaction(kSignals[i], &previous_[i], nullptr);
+      sigaction(kPowerOffSignals[i], &previous_[i], nullptr);
     }
   }
   gWakeFd = -1;

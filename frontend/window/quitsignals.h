@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "frontend/host/signals.h"
+
 namespace quirk {
 
 // SIGINT, SIGTERM and SIGHUP power the machine off as closing the window does. The
@@ -36,14 +38,12 @@ class QuitSignals {
   bool take();
 
  private:
-  static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
-
   bool installed_ = false;
   Wake wake_ = Wake::byPolling;
   int pipeRead_ = -1;  // ours when polled; the thread's, which is detached, otherwise
   int pipeWrite_ = -1;
-  std::array<struct sigaction, kSignals.size()> previous_{};
-  std::array<bool, kSignals.size()> caught_{};
+  std::array<struct sigaction, kPowerOffSignals.size()> previous_{};
+  std::array<bool, kPowerOffSignals.size()> caught_{};
 };
 
 }  // namespace quirk

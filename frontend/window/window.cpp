@@ -179,17 +179,13 @@ bool WindowFrontEnd::open() {
 
 void WindowFrontEnd::shutdown() {
   if (window_ != nullptr && closing_) std::exchange(closing_, nullptr)(leftAs());
-  if (options_.endsWithProcess) {
-    // The signals stay caught until the process ends: a second one still ends it.
-    if (window_ != nullptr) hideWithoutWaiting(window_);
-    (void)presenter_.release();
-    window_ = nullptr;
-    videoHeld_ = false;
-    return;
-  }
-  quitSignals_.uninstall();
-  // With the display gone every call into it would fail: leave it all to the exit.
-  if (displayLost()) {
+  // Ending with the process, the signals stay caught until it ends: a second one still
+  // ends it.
+  if (!options_.endsWithProcess) quitSignals_.uninstall();
+  // Ending with the process, or with the display gone (every call into it would fail):
+  // the window is left to the exit.
+  if (options_.endsWithProcess || displayLost()) {
+    if (options_.endsWithProcess && window_ != nullptr) hideWithoutWaiting(window_);
     (void)presenter_.release();
     window_ = nullptr;
     videoHeld_ = false;
