@@ -1,6 +1,7 @@
 #include "frontend/terminal/escapes.h"
 
 #include <array>
+#include <charconv>
 
 #include "machine/screen.h"
 
@@ -17,15 +18,8 @@ namespace {
 // A number in decimal, without a string of its own: a frame of pictures has thousands.
 void appendNumber(std::string& out, int value) {
   char digits[12];
-  char* end = digits + sizeof digits;
-  char* at = end;
-  unsigned magnitude = value < 0 ? 0U - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-  do {
-    *--at = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--at = '-';
-  out.append(at, static_cast<std::size_t>(end - at));
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
 }
 
 void appendTrueColor(std::string& out, int base, int color) {

@@ -62,13 +62,15 @@ TextLayout textLayout(const TerminalSize& size, bool doubleWidth, const Screen& 
     layout.neededRows = 2;
     rowsFit = size.rows >= layout.neededRows;
   } else {
-    const std::vector<int> rows = rowsLeftOut(screen, lacking);
-    rowsFit = static_cast<int>(rows.size()) == lacking;
+    // Every row it can spare, the lowest last: the ones left out are the lowest it lacks.
+    const std::vector<int> spare = rowsLeftOut(screen, kRows);
+    const int spareCount = static_cast<int>(spare.size());
+    rowsFit = spareCount >= lacking;
     if (rowsFit) {
-      for (int row : rows) layout.leftOut[row] = true;
+      for (int i = spareCount - lacking; i < spareCount; ++i) layout.leftOut[spare[i]] = true;
     }
     // The message names a size that shows this screen, and 24 rows show every one.
-    const int fewest = kRows - static_cast<int>(rowsLeftOut(screen, kRows).size());
+    const int fewest = kRows - spareCount;
     layout.neededRows = std::max(fewest, std::min(size.rows, kRows - 1));
   }
   layout.fits = size.columns >= layout.neededColumns && size.rows >= 1 && rowsFit;

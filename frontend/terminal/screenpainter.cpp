@@ -27,6 +27,13 @@ bool showsAlready(const TerminalCell& shown, const TerminalCell& wanted) {
   return shown == wanted || (shown.fg == kClearedInk && blank(wanted.ch) && wanted.bg == shown.bg);
 }
 
+// What a terminal too small for the screen shows: the size that shows it.
+std::string tooSmallMessage(const TextLayout& layout, const TerminalSize& size) {
+  return "Please make the terminal at least " + std::to_string(layout.neededColumns) + "x" +
+         std::to_string(layout.neededRows) + " (now " + std::to_string(size.columns) + "x" + std::to_string(size.rows) +
+         "), or run quirk --display window";
+}
+
 }  // namespace
 
 std::pair<int, int> ScreenPainter::cursorPlace(const Screen& screen, const CursorState& cursor) {
@@ -88,18 +95,12 @@ void ScreenPainter::setColors(ColorDepth colors, std::string& out) {
   repaint(out);
 }
 
-std::string ScreenPainter::tooSmallMessage() const {
-  const TextLayout layout = textLayout(size_, config_.doubleWidth, latest_ ? *latest_ : Screen());
-  return "Please make the terminal at least " + std::to_string(layout.neededColumns) + "x" +
-         std::to_string(layout.neededRows) + " (now " + std::to_string(size_.columns) + "x" +
-         std::to_string(size_.rows) + "), or run quirk --display window";
-}
-
 void ScreenPainter::draw(std::string& out) {
   const TextLayout layout = textLayout(size_, config_.doubleWidth, *latest_);
   if (!layout.fits) {
     // What the message asks for depends on the screen, as rows to spare differ.
-    if (shown_ != Shown::message || dirty_ || tooSmallMessage() != messageShown_) drawMessage(out);
+    std::string message = tooSmallMessage(layout, size_);
+    if (shown_ != Shown::message || dirty_ || message != messageShown_) drawMessage(out, std::move(message));
   } else if (latest_->graphics()) {
     drawPicture(out);
   } else {
@@ -146,11 +147,11 @@ void ScreenPainter::paintMargins(std::string& out, int top, int left, int column
   cursorPosition_.reset();
 }
 
-void ScreenPainter::drawMessage(std::string& out) {
+void ScreenPainter::drawMessage(std::string& out, std::string message) {
   clearAll(out, false);
   setCursorShown(out, false);
   const int width = std::max(1, size_.columns);
-  messageShown_ = tooSmallMessage();
+  messageShown_ = std::move(message);
   const std::vector<std::string> lines = wrapWords(messageShown_, static_cast<std::size_t>(width));
   int row = std::max(1, (size_.rows - static_cast<int>(lines.size())) / 2 + 1);
   for (const std::string& line : lines) {

@@ -60,8 +60,7 @@ class ScreenPainter {
   // What the block-symbol pictures took from their cache, for the benchmarks.
   const SymbolRenderer::Counts& symbolCounts() const { return symbols_.counts(); }
   const TerminalSize& size() const { return size_; }
-  // The message shown while the terminal is too small, and whether it is shown.
-  std::string tooSmallMessage() const;
+  // Whether the message that the terminal is too small is shown.
   bool showingTooSmall() const { return shown_ == Shown::message; }
 
  private:
@@ -77,7 +76,7 @@ class ScreenPainter {
   // Where the terminal's cursor goes for the PC's: screen row and column.
   static std::pair<int, int> cursorPlace(const Screen& screen, const CursorState& cursor);
   void draw(std::string& out);
-  void drawMessage(std::string& out);
+  void drawMessage(std::string& out, std::string message);
   void drawText(std::string& out, const TextLayout& layout);
   void drawPicture(std::string& out);
   void drawSymbols(std::string& out);
