@@ -279,9 +279,10 @@ function QuirkDisk(page) {
       return;
     }
     let changedHere = false;
+    const present = new Set(entries());
     files.forEach(function (file, base) {
       if (base.startsWith('.')) return;
-      const here = entries().includes(base);
+      const here = present.has(base);
       if (here && changed(base)) return;
       if (here) {
         const bytes = FS.readFile(path(base));

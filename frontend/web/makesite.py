@@ -25,7 +25,7 @@ ICONS = ["quirk.svg", "quirk-192.png", "quirk-512.png"]
 # What the service worker keeps: everything a visit without the network needs. The page
 # is its folder's own URL; the files the page loads carry the version.
 VERSIONED = ["quirk.js", "quirk.wasm", "worklet.js"]
-PLAIN = ["manifest.webmanifest", "quirk.svg", "quirk-192.png", "quirk-512.png"]
+PLAIN = ["manifest.webmanifest"] + ICONS
 COMPRESSED = ["index.html", "quirkomatics.html", "quirk.js", "quirk.wasm", "worklet.js", "sw.js",
               "manifest.webmanifest", "quirk.svg"]
 SINGLE_PAGE = "quirkomatics.html"

@@ -184,7 +184,7 @@
     // A key is a gesture: the moment to start the audio graph, or to wake it from a
     // silence before the key's tone comes.
     audio.start();
-    audio.wake();
+    audio.resume();
     keys.push(event);
     wakeMachine();
   }
@@ -434,12 +434,16 @@
       }
     },
 
-    wake: function () {
+    // Ready for a tone: the count of silent frames starts again, a suspended graph resumes.
+    resume: function () {
       this.silentFrames = 0;
-      if (this.context === null) return;
-      if (this.context.state === 'suspended' && !this.muted) this.context.resume();
-      // A tone starts now: its first samples go at once, in place of the silence queued.
-      if (this.worklet) this.send(kAudioFrames, true);
+      if (this.context !== null && this.context.state === 'suspended' && !this.muted) this.context.resume();
+    },
+
+    // A tone starts now: its first samples go at once, in place of the silence queued.
+    wake: function () {
+      this.resume();
+      if (this.context !== null && this.worklet) this.send(kAudioFrames, true);
     },
 
     // The same band-limited square wave as the window's speaker, made by the machine's

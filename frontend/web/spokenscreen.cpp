@@ -27,7 +27,8 @@ bool lightBackground(const Cell& cell) { return cell.bg == 7 || cell.bg == 15; }
 // goes out and back through JavaScript, and there are a thousand such calls a screen.
 using RowChars = std::array<std::uint8_t, kColumns>;
 
-void appendCollapsed(std::string& text, std::span<const std::uint8_t> chars) {
+std::string collapsed(std::span<const std::uint8_t> chars) {
+  std::string text;
   bool blank = false;
   for (const std::uint8_t ch : chars) {
     if (ch == 0 || ch == ' ' || ch == 255 || isLineCharacter(ch)) {
@@ -38,12 +39,24 @@ void appendCollapsed(std::string& text, std::span<const std::uint8_t> chars) {
     blank = false;
     appendUtf8(text, cp437ToUnicode(ch));
   }
+  return text;
 }
 
-std::string collapsed(std::span<const std::uint8_t> chars) {
-  std::string text;
-  appendCollapsed(text, chars);
-  return text;
+// One row as it is read: code page 437 as Unicode, line characters as blanks, runs of
+// blanks as one, none at either end.
+std::string rowText(const Screen& screen, int row) {
+  RowChars chars{};
+  for (int column = 1; column <= kColumns; ++column) {
+    std::uint8_t& ch = chars[column - 1];
+    if (!screen.graphics()) {
+      ch = screen.cell(row, column).ch;
+    } else if (const std::optional<Cell> letter = screen.graphicsText(row, column)) {
+      ch = letter->ch;
+    } else {
+      ch = ' ';
+    }
+  }
+  return collapsed(chars);
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -80,25 +93,10 @@ std::string selectedItem(const Screen& screen) {
     inCursorRun = false;
   }
   if (!first.empty()) return collapsed(first);
-  return SpokenScreen::rowText(screen, row);
+  return rowText(screen, row);
 }
 
 }  // namespace
-
-std::string SpokenScreen::rowText(const Screen& screen, int row) {
-  RowChars chars{};
-  for (int column = 1; column <= kColumns; ++column) {
-    std::uint8_t& ch = chars[column - 1];
-    if (!screen.graphics()) {
-      ch = screen.cell(row, column).ch;
-    } else if (const std::optional<Cell> letter = screen.graphicsText(row, column)) {
-      ch = letter->ch;
-    } else {
-      ch = ' ';
-    }
-  }
-  return collapsed(chars);
-}
 
 std::string SpokenScreen::whole() const {
   std::string words = joined({rows_.begin(), rows_.end()});
@@ -109,8 +107,8 @@ std::string SpokenScreen::whole() const {
 std::optional<std::string> SpokenScreen::update(const Screen& screen) {
   Rows rows;
   for (int row = 1; row <= kRows; ++row) rows[row - 1] = rowText(screen, row);
-  const std::string selection =
-      screen.graphics() ? std::string() : std::to_string(screen.cursorRow()) + '\n' + selectedItem(screen);
+  Selection selection;
+  if (!screen.graphics()) selection = {screen.cursorRow(), selectedItem(screen)};
   const bool newMode = screen.mode() != mode_;
   const bool newText = rows != rows_;
   const bool newSelection = selection != selection_;
@@ -138,7 +136,7 @@ std::optional<std::string> SpokenScreen::update(const Screen& screen) {
   if (newScreen) {
     spoken = whole();
   } else if (!newText) {
-    spoken = selection.substr(selection.find('\n') + 1);
+    spoken = selection.item;
   } else if (scrolled > 0) {
     spoken = joined({rows.end() - scrolled - 1, rows.end()});
   } else {

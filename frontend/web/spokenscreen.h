@@ -23,18 +23,20 @@ class SpokenScreen {
   // What to read out after the screen changed; nothing when it sounds the same.
   std::optional<std::string> update(const Screen& screen);
 
-  // One row as it is read: code page 437 as Unicode, line characters as blanks, runs of
-  // blanks as one, none at either end.
-  static std::string rowText(const Screen& screen, int row);
-
  private:
   using Rows = std::array<std::string, kRows>;
+  // The cursor's row and the highlighted item on it; row 0 on a graphics screen.
+  struct Selection {
+    int row = 0;
+    std::string item;
+    bool operator==(const Selection&) const = default;
+  };
   std::string whole() const;
 
   int mode_ = -1;
-  Rows rows_{};            // as last presented
-  Rows base_{};            // as presented before the last key
-  std::string selection_;  // the cursor's row and the highlighted item on it
+  Rows rows_{};  // as last presented
+  Rows base_{};  // as presented before the last key
+  Selection selection_;
 };
 
 }  // namespace quirk
