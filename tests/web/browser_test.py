@@ -112,21 +112,25 @@ class Run:
 
     async def wait_for_screen(self, expected, region, what, key_wait=True, timeout=15):
         """Until the canvas holds the expected picture and the machine waits (for a key,
-        when key_wait); then what the page shows must be the same pixels."""
+        when key_wait), and what the page shows is the same pixels (on a busy machine the
+        page's frame may come a moment after the canvas)."""
         deadline = time.monotonic() + timeout
         count, first = 0, ""
+        shown_wrong = None
         while time.monotonic() < deadline:
             count, first = browser.differences(await self.page.canvas_rgb(), expected, region)
             state = await self.page.evaluate("quirkTest.waiting()")
             waiting = state["waiting"] and (not key_wait or state["milliseconds"] > KEY_WAIT_MS)
             if count == 0 and waiting:
                 shown, size = await self.page.shown_rgb()
-                count, first = browser.differences(shown, expected, region)
-                if count:
-                    raise Failure("%s: the canvas is right, but the page shows %d pixels otherwise at %dx%d: %s"
-                                  % (what, count, size[0], size[1], first))
-                return size
+                wrong, first_wrong = browser.differences(shown, expected, region)
+                if wrong == 0:
+                    return size
+                shown_wrong = "%s: the canvas is right, but the page shows %d pixels otherwise at %dx%d: %s" % (
+                    what, wrong, size[0], size[1], first_wrong)
             await asyncio.sleep(0.05)
+        if shown_wrong and count == 0:
+            raise Failure(shown_wrong)
         if self.keep:
             os.makedirs(self.keep, exist_ok=True)
             browser.write_png(os.path.join(self.keep, "page.png"), await self.page.canvas_rgb())
